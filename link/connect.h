@@ -1,0 +1,10 @@
+#pragma once
+// Brings the machine on line and reads its identity into fields 1010, 1011
+// and 1014. True when all three texts were received and shown.
+#include "core/program_state.h"
+
+namespace veltrin {
+
+bool connectAndIdentify(Session& session);
+
+}  // namespace veltrin
