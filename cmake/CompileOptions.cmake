@@ -3,6 +3,9 @@ function(veltrin_target_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # Sources are UTF-8; narrow string literals become GBK, the program's text
+  # encoding, so the system's own texts stand in the code as written.
+  target_compile_options(${target} PRIVATE -fexec-charset=GBK)
   if(WIN32)
     # Only system DLL imports: no MinGW runtime DLLs beside the exe.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
