@@ -6,6 +6,7 @@
 
 #include "core/bridge_api.h"
 #include "core/bytes.h"
+#include "core/host.h"
 
 namespace veltrin {
 
