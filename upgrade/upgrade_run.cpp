@@ -1,0 +1,237 @@
+#include "upgrade/upgrade_run.h"
+
+#include <iterator>
+#include <string>
+
+#include "link/frame.h"
+#include "link/transport.h"
+#include "upgrade/data_frame.h"
+#include "upgrade/number_text.h"
+#include "upgrade/upgrade_messages.h"
+
+namespace veltrin {
+namespace {
+
+using namespace upgrade_texts;
+using namespace upgrade_codes;
+using namespace upgrade_limits;
+
+bool isRunning(const Session& s) { return s.state.running == 1; }
+
+uint32_t writeByte(Session& s, uint8_t byte) { return writeBlock(s, Bytes{byte}); }
+
+// The marker counts only as the title's last 8 bytes.
+bool hasProductionMarker(const std::string& title) {
+  const std::string marker = kProductionMarker;
+  return title.size() >= marker.size() &&
+         title.compare(title.size() - marker.size(), marker.size(), marker) == 0;
+}
+
+// A refusal: the panel shows why, the hardware and model mismatches also in
+// an error box, and the machine is told to leave its upgrade mode.
+bool refuse(Session& s, const char* message, bool withBox) {
+  s.host.setText(kMessagePanel, message);
+  if (withBox) s.host.messageBox(message, s.host.windowTitle(), kMbOk | kMbIconError);
+  writeByte(s, kCancel);
+  return false;
+}
+
+bool ask(Session& s, const char* question) {
+  return s.host.messageBox(question, s.host.windowTitle(), kMbYesNo | kMbIconExclamation) == kIdYes;
+}
+
+bool failWithBox(Session& s, const char* panel, const char* box) {
+  s.host.setText(kMessagePanel, panel);
+  s.host.messageBox(box, s.host.windowTitle(), kMbOk | kMbIconError);
+  return false;
+}
+
+bool deviceLost(Session& s) { return failWithBox(s, kDeviceLostPanel, kDeviceLostBox); }
+
+struct Identity {
+  std::string programNumber;
+  std::string hardwareVersion;
+  std::string softwareVersion;
+};
+
+// Checks 0 to 4; true when the run may go on.
+bool passChecks(Session& s, const Identity& package, const Identity& machine) {
+  if (machine.programNumber == kUpgradeToolProgram) return true;
+  const bool marked = hasProductionMarker(s.host.windowTitle());
+
+  if (machine.hardwareVersion != package.hardwareVersion && isRunning(s))
+    return refuse(s, kHardwareMismatch, true);
+  if (machine.programNumber != package.programNumber && !marked && isRunning(s))
+    return refuse(s, kModelMismatch, true);
+  if (machine.softwareVersion == package.softwareVersion && !marked && isRunning(s) &&
+      !ask(s, kSameVersionQuestion))
+    return refuse(s, kSameVersionCancelled, false);
+  const double newer = leadingNumber(machine.softwareVersion) - leadingNumber(package.softwareVersion);
+  if (newer > kOlderVersionThreshold && !marked && isRunning(s) && !ask(s, kOlderVersionQuestion))
+    return refuse(s, kOlderVersionCancelled, false);
+  return true;
+}
+
+void showTransferStarted(Session& s) {
+  s.host.setProgress(0);
+  s.host.show(kProgressBar, true);
+  s.host.show(kPercentLabel, true);
+  s.host.setText(kPercentLabel, std::to_string(s.host.progress()));
+  s.host.stopClock();
+  s.host.setStatusPart(kClockStatusPart, "");
+}
+
+// Answers the machine's identity requests until it sends 'C' or stays silent
+// for 2000 ms after the last arming; false on a lost device. `startTick` is
+// taken when the transfer may begin. A stop is noticed only afterwards.
+bool exchangeIdentity(Session& s, const Identity& package, uint32_t& startTick) {
+  const Bytes programFrame = buildFrame(toBytes(package.programNumber));
+  const Bytes hardwareFrame = buildFrame(toBytes(package.hardwareVersion));
+  const Bytes softwareFrame = buildFrame(toBytes(package.softwareVersion));
+
+  uint32_t lastWrite = 0;
+  s.host.armReplyTimer(kIdentityReplyTimeoutMs);
+  s.state.timedOut = 0;
+  while (s.state.timedOut == 0) {
+    s.host.pumpWait(kPollWaitUs);
+    const Bytes reply = readBytes(s, 1);
+    const int code = reply.empty() ? -1 : reply[0];
+    if (code == kReadyForData) {
+      startTick = s.host.tickCount();
+      showTransferStarted(s);
+      return true;
+    }
+    const Bytes* answer = code == kAskProgramNumber    ? &programFrame
+                          : code == kAskHardwareVersion ? &hardwareFrame
+                          : code == kAskSoftwareVersion ? &softwareFrame
+                                                        : nullptr;
+    if (answer) {
+      lastWrite = writeBlock(s, *answer);
+      s.host.armReplyTimer(kIdentityReplyTimeoutMs);
+    }
+    if (lastWrite != 0 && isRunning(s)) return deviceLost(s);
+  }
+  // The machine never said 'C': the transfer starts all the same.
+  startTick = s.host.tickCount();
+  return true;
+}
+
+void showProgress(Session& s, size_t blockIndex, double blocks) {
+  const int position = static_cast<int>(static_cast<double>(blockIndex) * 100.0 / (blocks + 1.0));
+  s.host.setProgress(position);
+  s.host.setText(kPercentLabel, std::to_string(s.host.progress()) + kPercentSign);
+}
+
+bool stoppedAtTop(Session& s) {
+  s.bridge.disconnectBridge(&s.state.descriptor);
+  return false;
+}
+
+void complete(Session& s, uint32_t startTick) {
+  const uint32_t elapsedMs = s.host.tickCount() - startTick;
+  s.host.setProgress(100);
+  s.host.appendText(kMessagePanel, std::string(kCompletedPrefix) + trimmedDecimal(elapsedMs / 1000.0) +
+                                       kSecondsSuffix);
+  const double count = leadingNumber(s.host.text(kCounterField)) + 1.0;
+  s.host.setText(kCounterField, trimmedDecimal(count));
+  s.host.pumpWait(kBeforeBeepWaitUs);
+  s.host.beep(kBeepHz, kBeepMs);
+  s.host.show(kProgressBar, false);
+  s.host.show(kPercentLabel, false);
+  s.host.startClock();
+}
+
+enum class Reply { kAck, kNak, kNone, kFailed };
+
+// Waits up to 1000 ms for the one-byte answer to a data frame; a stop ends
+// the wait. kFailed when the machine refused the image (already reported).
+Reply awaitBlockReply(Session& s) {
+  s.host.armReplyTimer(kBlockReplyTimeoutMs);
+  s.state.timedOut = 0;
+  Bytes lastReply;
+  while (isRunning(s) && s.state.timedOut == 0) {
+    s.host.pumpWait(kPollWaitUs);
+    lastReply = readBytes(s, 1);
+    if (lastReply.empty()) continue;
+    const uint8_t code = lastReply[0];
+    if (code == kAck) return Reply::kAck;
+    if (code == kNak) return Reply::kNak;
+    if (code == kTooLongForChip && isRunning(s)) {
+      failWithBox(s, kChipCapacityPanel, kRefusedByMachineBox);
+      return Reply::kFailed;
+    }
+    if (code == kChecksumError && isRunning(s)) {
+      failWithBox(s, kChecksumPanel, kRefusedByMachineBox);
+      return Reply::kFailed;
+    }
+  }
+  if (lastReply.empty()) s.bridge.clearDevBuffer(&s.state.descriptor);
+  return Reply::kNone;
+}
+
+// Sends the image block by block. An unanswered block is sent again under
+// the next block number, like a refused one, so that every block the run
+// counts as delivered was acknowledged.
+bool transferBlocks(Session& s, const Bytes& image) {
+  const double blocks = static_cast<double>(image.size()) / static_cast<double>(kBlockSize);
+  s.host.appendText(kMessagePanel, kUpdating);
+  size_t blockIndex = 0;
+  uint8_t blockNumber = 0;
+  int32_t consecutiveFailures = 0;
+  int32_t totalFailures = 0;
+
+  for (;;) {
+    if (!isRunning(s)) return stoppedAtTop(s);
+    s.host.pumpWait(kPollWaitUs);
+    ++blockNumber;
+    const Bytes frame = buildDataFrame(image, blockIndex, blockNumber);
+    showProgress(s, blockIndex, blocks);
+    if (writeBlock(s, frame) != 0 && isRunning(s)) return deviceLost(s);
+
+    const Reply reply = awaitBlockReply(s);
+    if (reply == Reply::kFailed) return false;
+    if (reply == Reply::kAck) {
+      consecutiveFailures = 0;
+      ++blockIndex;
+    } else {
+      ++consecutiveFailures;
+      ++totalFailures;
+      if (reply == Reply::kNone) s.host.appendText(kMessagePanel, kReplyTimeout);
+    }
+    if (consecutiveFailures > kMaxConsecutiveFailures ||
+        (totalFailures > kMaxTotalFailures && isRunning(s)))
+      return failWithBox(s, kCommunicationFailed, kCommunicationFailed);
+
+    if (static_cast<double>(blockIndex) - blocks >= -kEndTolerance) return true;
+  }
+}
+
+}  // namespace
+
+bool runUpgrade(Session& session) {
+  Session& s = session;
+  const Bytes& image = s.state.package.image;
+  if (image.empty()) return false;
+
+  const Identity package{s.host.text(kFileProgramNumber), s.host.text(kFileHardwareVersion),
+                         s.host.text(kFileSoftwareVersion)};
+  const Identity machine{s.host.text(kMachineProgramNumber), s.host.text(kMachineHardwareVersion),
+                         s.host.text(kMachineSoftwareVersion)};
+  if (!passChecks(s, package, machine)) return false;
+
+  s.host.appendText(kMessagePanel, kStarting);
+  s.host.enable(kUpgradeButton, false);
+  s.host.enable(kModelCheckButton, false);
+  if (writeByte(s, kStartRequest) != 0 && isRunning(s)) return deviceLost(s);
+
+  uint32_t startTick = 0;
+  if (!exchangeIdentity(s, package, startTick)) return false;
+  if (!transferBlocks(s, image)) return false;
+
+  writeBlock(s, Bytes(std::begin(kEndMarker), std::end(kEndMarker)));
+  if (!isRunning(s)) return stoppedAtTop(s);
+  complete(s, startTick);
+  return true;
+}
+
+}  // namespace veltrin
