@@ -1,0 +1,73 @@
+#include "package/open_package.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "package/package_key.h"
+#include "package/package_messages.h"
+#include "package/package_reader.h"
+
+namespace veltrin {
+namespace {
+
+void showError(Host& host, const char* boxText) {
+  host.setText(kMessagePanel, kMsgReadFailed);
+  host.messageBox(boxText, host.windowTitle(), kMbOk | kMbIconError);
+}
+
+// Sets a read-only field and moves its caret to the end, so the tail of a
+// long text is in view.
+void showAtEnd(Host& host, ControlId id, const std::string& text) {
+  host.setText(id, text);
+  host.appendText(id, "");
+}
+
+}  // namespace
+
+void openPackage(Session& session) {
+  Host& host = session.host;
+  ProgramState& state = session.state;
+
+  const std::optional<std::string> path = host.chooseOpenFile();
+  if (!path) return;  // cancelling changes nothing
+
+  // From here on the previous package is gone from view; its image stays
+  // until a later load succeeds, unused while the flag is 0.
+  state.packageLoaded = 0;
+  host.enable(kUpgradeButton, false);
+  host.enable(kModelCheckButton, false);
+  host.setText(kMessagePanel, kMsgCheckingFile);
+  for (ControlId id : {kFileProgramNumber, kFileHardwareVersion, kFileSoftwareVersion, kFilePath}) {
+    host.setText(id, "");
+  }
+
+  // A file that cannot be opened with sharing denied, or read, arrives empty.
+  const Bytes data = host.readFileExclusive(*path);
+  const std::string key = setUpPackageKey(state.companyCode);
+  LoadResult result = loadPackage(data, key);
+  if (result.outcome == LoadOutcome::kIllegalOrDamaged) {
+    showError(host, kMsgIllegalOrDamaged);
+    return;
+  }
+  if (result.outcome == LoadOutcome::kFormatError) {
+    showError(host, kMsgFormatError);
+    return;
+  }
+
+  PackageRecord& record = result.record;
+  record.filePath = *path;
+  showAtEnd(host, kFilePath, record.filePath);
+  showAtEnd(host, kFileProgramNumber, record.programNumber);
+  showAtEnd(host, kFileHardwareVersion, record.hardwareVersion);
+  showAtEnd(host, kFileSoftwareVersion, record.softwareVersion);
+  state.package = std::move(record);
+  state.packageLoaded = 1;
+  host.enable(kUpgradeButton, true);
+  host.enable(kModelCheckButton, true);
+  host.focus(kUpgradeButton);
+  host.setText(kMessagePanel, kMsgReadSucceeded);
+  host.beep(kLoadedBeepHz, kLoadedBeepMs);
+}
+
+}  // namespace veltrin

@@ -1,0 +1,16 @@
+#pragma once
+// Texts of the open-package command, exactly as the window shows them (GBK).
+#include <cstdint>
+
+namespace veltrin {
+
+inline constexpr char kMsgCheckingFile[] = "正在检查文件的合法性...";
+inline constexpr char kMsgReadFailed[] = "读取文件失败。.";
+inline constexpr char kMsgIllegalOrDamaged[] = "非法文件或文件损坏！！！\r\n请选择正确的文件。";
+inline constexpr char kMsgFormatError[] = "文件格式错误！！！\r\n请选择正确的文件。";
+inline constexpr char kMsgReadSucceeded[] = "文件读取成功。.";
+
+inline constexpr uint32_t kLoadedBeepHz = 1000;
+inline constexpr uint32_t kLoadedBeepMs = 500;
+
+}  // namespace veltrin

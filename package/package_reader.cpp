@@ -1,0 +1,45 @@
+#include "package/package_reader.h"
+
+#include <string_view>
+#include <utility>
+
+#include "package/fields.h"
+#include "package/hex.h"
+#include "package/package_format.h"
+#include "package/rc4.h"
+#include "package/seal.h"
+#include "package/unpack.h"
+
+namespace veltrin {
+namespace {
+// Two characters make one image byte; an image of no bytes cannot be sent.
+constexpr size_t kMinImageHexLength = 2;
+}  // namespace
+
+std::string lastBytes(const std::string& text, size_t limit) {
+  return text.size() <= limit ? text : text.substr(text.size() - limit);
+}
+
+LoadResult loadPackage(const Bytes& fileBytes, const std::string& key) {
+  LoadResult result;
+  const Bytes container = rc4(fileBytes, key);
+  const Bytes content = unpack(container);
+  if (content.empty()) return result;
+  const SealResult seal = testSeal(content);
+  if (!seal.passed) return result;
+
+  const std::string_view body(reinterpret_cast<const char*>(content.data()), seal.bodySize);
+  PackageFields fields = extractFields(body);
+  if (!fields.complete() || fields.imageHex.size() < kMinImageHexLength) {
+    result.outcome = LoadOutcome::kFormatError;
+    return result;
+  }
+  result.record.programNumber = lastBytes(fields.programNumber, kIdentityTextLimit);
+  result.record.hardwareVersion = lastBytes(fields.hardwareVersion, kIdentityTextLimit);
+  result.record.softwareVersion = lastBytes(fields.softwareVersion, kIdentityTextLimit);
+  result.record.image = decodeHex(fields.imageHex);
+  result.outcome = LoadOutcome::kLoaded;
+  return result;
+}
+
+}  // namespace veltrin
