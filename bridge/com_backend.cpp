@@ -1,0 +1,162 @@
+#include "bridge/com_backend.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "bridge/baud_rates.h"
+#include "bridge/bridge_codes.h"
+#include "bridge/trace.h"
+
+namespace veltrin::bridge {
+
+namespace {
+
+// Blocks a call no longer than its own time-out while another thread's read
+// or write holds the port.
+inline constexpr int32_t kMinimumWaitMs = 1;
+
+std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+class ComBackend final : public Backend {
+ public:
+  ComBackend(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  ~ComBackend() override { CloseHandle(handle_); }
+
+  uint32_t setBaudRate(uint32_t bitsPerSecond) override {
+    std::unique_lock<std::timed_mutex> lock(io_);
+    if (closed_) return kNotConnected;
+    return configure(bitsPerSecond);
+  }
+
+  uint32_t configure(uint32_t bitsPerSecond) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof(dcb);
+    if (!GetCommState(handle_, &dcb)) return fail(kPortSetupFailed, "GetCommState");
+    dcb.BaudRate = bitsPerSecond;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fAbortOnError = FALSE;
+    if (!SetCommState(handle_, &dcb)) return fail(kPortSetupFailed, "SetCommState");
+    return kOk;
+  }
+
+  uint32_t write(const uint8_t* data, int32_t count, int32_t timeoutMs) override {
+    std::unique_lock<std::timed_mutex> lock(io_, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(std::max(timeoutMs, kMinimumWaitMs)))) {
+      return kWriteTimedOut;
+    }
+    if (closed_) return kNotConnected;
+    if (count == 0) return kOk;
+    COMMTIMEOUTS timeouts{};
+    // 0 would mean "no time limit" to the driver.
+    timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(std::max(timeoutMs, kMinimumWaitMs));
+    if (!SetCommTimeouts(handle_, &timeouts)) return fail(kPortSetupFailed, "SetCommTimeouts");
+    DWORD written = 0;
+    if (!WriteFile(handle_, data, static_cast<DWORD>(count), &written, nullptr)) {
+      return fail(kIoFailed, "WriteFile " + path_);
+    }
+    if (written != static_cast<DWORD>(count)) return kWriteTimedOut;
+    return kOk;
+  }
+
+  uint32_t read(uint8_t* buffer, int32_t count, int32_t timeoutMs, int32_t& received) override {
+    received = 0;
+    std::unique_lock<std::timed_mutex> lock(io_, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(std::max(timeoutMs, kMinimumWaitMs)))) {
+      return kOk;
+    }
+    if (closed_) return kNotConnected;
+    if (count == 0) return kOk;
+    COMMTIMEOUTS timeouts{};
+    if (timeoutMs <= 0) {
+      // Whatever has arrived, at once.
+      timeouts.ReadIntervalTimeout = MAXDWORD;
+    } else {
+      // A total constant: ReadFile returns when `count` bytes are in or the
+      // time-out passed, whichever comes first.
+      timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(timeoutMs);
+    }
+    if (!SetCommTimeouts(handle_, &timeouts)) return fail(kPortSetupFailed, "SetCommTimeouts");
+    DWORD got = 0;
+    const BOOL ok = ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr);
+    received = static_cast<int32_t>(got);
+    if (!ok) return fail(kIoFailed, "ReadFile " + path_);
+    return kOk;
+  }
+
+  uint32_t clear() override {
+    std::unique_lock<std::timed_mutex> lock(io_);
+    if (closed_) return kNotConnected;
+    if (!PurgeComm(handle_, PURGE_RXCLEAR | PURGE_RXABORT)) return fail(kPortSetupFailed, "PurgeComm");
+    return kOk;
+  }
+
+  void shutdown() override {
+    closed_ = true;
+    // Ends a read in progress on another thread early where the driver allows.
+    CancelIoEx(handle_, nullptr);
+  }
+
+ private:
+  uint32_t fail(uint32_t code, const std::string& what) {
+    traceCall("  port", code, systemError(GetLastError(), what));
+    return code;
+  }
+
+  HANDLE handle_;
+  std::string path_;
+  std::timed_mutex io_;
+  std::atomic<bool> closed_{false};
+};
+
+}  // namespace
+
+OpenResult openComPort(const std::string& devicePath) {
+  OpenResult result;
+  HANDLE handle = CreateFileW(widen(devicePath).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    result.detail = systemError(error, "CreateFile " + devicePath);
+    switch (error) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+        result.code = kNoDevice;
+        break;
+      case ERROR_ACCESS_DENIED:
+      case ERROR_SHARING_VIOLATION:
+        result.code = kDeviceInUse;
+        break;
+      default:
+        result.code = kOpenFailed;
+    }
+    return result;
+  }
+  auto backend = std::make_shared<ComBackend>(handle, devicePath);
+  const uint32_t setup = backend->configure(kDefaultBaudRate);
+  if (setup != kOk) {
+    result.code = kOpenFailed;
+    result.detail = systemError(GetLastError(), "SetCommState " + devicePath);
+    return result;
+  }
+  PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
+  result.code = kOk;
+  result.backend = std::move(backend);
+  return result;
+}
+
+}  // namespace veltrin::bridge

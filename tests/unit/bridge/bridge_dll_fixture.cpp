@@ -1,0 +1,82 @@
+#include "tests/unit/bridge/bridge_dll_fixture.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace veltrin::bridge::test {
+
+namespace {
+
+std::atomic<int> folderCounter{0};
+
+std::string ownFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string text = path;
+  return text.substr(0, text.find_last_of("\\/") + 1);
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::fclose(file);
+}
+
+}  // namespace
+
+BridgeDll::BridgeDll(const std::string& iniText, const char* portOverride) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  folder_ = std::string(temp) + "bridge-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(folderCounter++) + "\\";
+  CreateDirectoryA(folder_.c_str(), nullptr);
+  const std::string dll = folder_ + "BridgeMini.dll";
+  CopyFileA((ownFolder() + "BridgeMini.dll").c_str(), dll.c_str(), FALSE);
+  DeleteFileA((folder_ + "BridgeMini.ini").c_str());
+  if (!iniText.empty()) writeFile(folder_ + "BridgeMini.ini", iniText);
+  SetEnvironmentVariableA("VELTRIN_BRIDGE_PORT", portOverride);
+  module_ = LoadLibraryA(dll.c_str());
+  if (module_ == nullptr) return;
+  void* functions[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    functions[i] = reinterpret_cast<void*>(GetProcAddress(module_, kBridgeFunctionNames[i]));
+  }
+  api_.connectBridge = reinterpret_cast<ConnectBridgeFn>(functions[0]);
+  api_.setMode = reinterpret_cast<SetModeFn>(functions[1]);
+  api_.writeData = reinterpret_cast<WriteDataFn>(functions[2]);
+  api_.readData = reinterpret_cast<ReadDataFn>(functions[3]);
+  api_.clearDevBuffer = reinterpret_cast<ClearDevBufferFn>(functions[4]);
+  api_.disconnectBridge = reinterpret_cast<DisconnectBridgeFn>(functions[5]);
+}
+
+BridgeDll::~BridgeDll() {
+  if (module_ != nullptr) {
+    BridgeDescriptor descriptor = startupDescriptor();
+    if (api_.disconnectBridge != nullptr) api_.disconnectBridge(&descriptor);
+    FreeLibrary(module_);
+  }
+  SetEnvironmentVariableA("VELTRIN_BRIDGE_PORT", nullptr);
+}
+
+BridgeDescriptor startupDescriptor() {
+  BridgeDescriptor descriptor;
+  descriptor.vendorId = kBridgeVendorId;
+  descriptor.productId = kBridgeProductId;
+  descriptor.readTimeoutMs = kInitialTimeoutMs;
+  descriptor.writeTimeoutMs = kInitialTimeoutMs;
+  return descriptor;
+}
+
+std::string readFileText(const std::string& path) {
+  std::string content;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return content;
+  char chunk[4096];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
+  std::fclose(file);
+  return content;
+}
+
+}  // namespace veltrin::bridge::test

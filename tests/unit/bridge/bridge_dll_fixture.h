@@ -1,0 +1,37 @@
+#pragma once
+// Loads a private copy of BridgeMini.dll from a fresh folder that holds the
+// BridgeMini.ini a test writes, and binds the six functions.
+#include <windows.h>
+
+#include <string>
+
+#include "core/bridge_api.h"
+
+namespace veltrin::bridge::test {
+
+class BridgeDll {
+ public:
+  // `iniText` is written beside the copy (no file when empty). The port
+  // override of the environment is cleared unless `portOverride` is given.
+  explicit BridgeDll(const std::string& iniText, const char* portOverride = nullptr);
+  ~BridgeDll();
+  BridgeDll(const BridgeDll&) = delete;
+  BridgeDll& operator=(const BridgeDll&) = delete;
+
+  bool loaded() const { return module_ != nullptr; }
+  const BridgeApi& api() const { return api_; }
+  // The test folder, with a trailing backslash (ANSI).
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  HMODULE module_ = nullptr;
+  BridgeApi api_;
+};
+
+// A descriptor as the program fills it at start-up.
+BridgeDescriptor startupDescriptor();
+// Reads a whole file; empty when it does not exist.
+std::string readFileText(const std::string& path);
+
+}  // namespace veltrin::bridge::test

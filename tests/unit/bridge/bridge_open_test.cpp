@@ -1,0 +1,58 @@
+// Opening the bridge: which back end the settings choose and how opening
+// faults map to result codes.
+#include <gtest/gtest.h>
+
+#include "bridge/bridge_codes.h"
+#include "tests/unit/bridge/bridge_dll_fixture.h"
+
+namespace veltrin::bridge::test {
+namespace {
+
+TEST(BridgeDllExports, AllSixFunctionsAreExportedUnderTheirPlainNames) {
+  BridgeDll dll("");
+  ASSERT_TRUE(dll.loaded());
+  const BridgeApi& api = dll.api();
+  EXPECT_NE(api.connectBridge, nullptr);
+  EXPECT_NE(api.setMode, nullptr);
+  EXPECT_NE(api.writeData, nullptr);
+  EXPECT_NE(api.readData, nullptr);
+  EXPECT_NE(api.clearDevBuffer, nullptr);
+  EXPECT_NE(api.disconnectBridge, nullptr);
+}
+
+struct OpenCase {
+  const char* name;
+  const char* ini;           // BridgeMini.ini beside the DLL ("" = none)
+  const char* portOverride;  // VELTRIN_BRIDGE_PORT, or null
+  uint32_t expected;
+};
+
+class BridgeOpen : public ::testing::TestWithParam<OpenCase> {};
+
+// This machine has no USB-serial adapter with the bridge's identifiers, and
+// no COM port numbered 199.
+TEST_P(BridgeOpen, ConnectGivesTheCodeOfTheFault) {
+  const OpenCase& c = GetParam();
+  BridgeDll dll(c.ini, c.portOverride);
+  ASSERT_TRUE(dll.loaded());
+  BridgeDescriptor descriptor = startupDescriptor();
+  EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), c.expected) << c.name;
+  // Nothing is open after a failed connect.
+  uint8_t byte = 0x7F;
+  int32_t written = 0;
+  EXPECT_EQ(dll.api().writeData(&descriptor, &byte, 1, &written), kNotConnected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BridgeOpen,
+    ::testing::Values(
+        OpenCase{"no settings file: auto finds no adapter", "", nullptr, kNoDevice},
+        OpenCase{"Port=auto finds no adapter", "[Bridge]\r\nPort=auto\r\n", nullptr, kNoDevice},
+        OpenCase{"a port that does not exist", "[Bridge]\r\nPort=COM199\r\n", nullptr, kNoDevice},
+        OpenCase{"device path form", "[Bridge]\r\nPort=\\\\.\\COM199\r\n", nullptr, kNoDevice},
+        OpenCase{"environment overrides the file", "[Bridge]\r\nPort=sim\r\n", "COM198", kNoDevice},
+        OpenCase{"an unknown back end", "[Bridge]\r\nPort=usb9\r\n", nullptr, kBadSettings}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace
+}  // namespace veltrin::bridge::test
