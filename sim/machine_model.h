@@ -8,11 +8,27 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/bytes.h"
 #include "sim/machine_config.h"
 
 namespace veltrin::sim {
+
+// One 133-byte data frame as the loader saw it.
+struct DataFrameRecord {
+  uint8_t blockNumber = 0;
+  uint32_t flashBlock = 0;  // 1-based 128-byte block of the image it was taken for
+  bool valid = false;       // SOH, number, complement and checksum all right
+  std::optional<uint8_t> reply;  // 0x06, 0x15, 0x18, 0x04, or none
+};
+
+// One identity frame that the loader received in answer to its request.
+struct LoaderIdentityFrame {
+  char request = 0;  // 'M', 'P' or 'F'
+  Bytes frame;
+  bool accepted = false;
+};
 
 class MachineModel {
  public:
@@ -20,6 +36,7 @@ class MachineModel {
 
   // Serial speed of both directions; every byte takes 10 bits on the wire.
   void setBaudRate(uint32_t bitsPerSecond);
+  uint32_t baudRate() const;
   // Wire time of `count` bytes at the current baud rate, in microseconds.
   uint64_t wireTimeUs(size_t count) const;
 
@@ -37,13 +54,24 @@ class MachineModel {
   // False while the simulated cable is pulled (fault injection); the bridge
   // then refuses to open and fails writes.
   bool plugged(uint64_t nowUs) const;
+  // What opening the bridge returns at `nowUs`: 0, 0xE0000003 while the
+  // cable is pulled, or the configured open failure while it lasts.
+  uint32_t openBridge(uint64_t nowUs);
 
   // What the loader has written to flash so far, and whether it took the end
   // marker after the data.
   const Bytes& flashImage() const;
   bool upgradeFinished() const;
+  // True from the start request 0x5E until the end marker.
+  bool inLoader() const;
   // Every byte the machine has received, in order (tests look for 0x18).
   const Bytes& receivedLog() const;
+  // Every byte the machine has queued for sending, in order.
+  const Bytes& sentLog() const;
+  // The identity frames the loader received, and the texts it accepted.
+  const std::vector<LoaderIdentityFrame>& loaderIdentityFrames() const;
+  std::optional<std::string> loaderIdentity(char request) const;
+  const std::vector<DataFrameRecord>& dataFrames() const;
 
   const MachineConfig& config() const;
 
