@@ -5,7 +5,9 @@ function(veltrin_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   # Sources are UTF-8; narrow string literals become GBK, the program's text
   # encoding, so the system's own texts stand in the code as written.
-  target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+  # GB18030 encodes every GBK character with GBK's own bytes and can also
+  # express the few library literals outside GBK (<chrono>'s "\u00b5s").
+  target_compile_options(${target} PRIVATE -fexec-charset=GB18030)
   if(WIN32)
     # Only system DLL imports: no MinGW runtime DLLs beside the exe.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
