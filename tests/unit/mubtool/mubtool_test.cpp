@@ -162,7 +162,7 @@ TEST_F(MubtoolCommands, PackRefusals) {
       {"empty text", {"pack", "--id", "", "--hw", "2", "--sw", "3", "--image", image, "-o", out}},
       {"text over 128 bytes", {"pack", "--id", long129, "--hw", "2", "--sw", "3", "--image", image, "-o", out}},
       {"line break in a text", {"pack", "--id", "1\r\nx", "--hw", "2", "--sw", "3", "--image", image, "-o", out}},
-      {"another key in a text", {"pack", "--id", "1", "--hw", "data=2", "--sw", "3", "--image", image, "-o", out}},
+      {"later text holding an earlier key", {"pack", "--id", "1", "--hw", "2", "--sw", "id=3", "--image", image, "-o", out}},
       {"empty image", {"pack", "--id", "1", "--hw", "2", "--sw", "3", "--image", empty, "-o", out}},
       {"missing image", {"pack", "--id", "1", "--hw", "2", "--sw", "3", "--image", path("none"), "-o", out}},
   };
