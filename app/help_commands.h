@@ -1,0 +1,16 @@
+#pragma once
+// The help menu: operating instructions, service page, about box.
+#include <windows.h>
+
+#include <string>
+
+namespace veltrin::shell {
+
+void showHelp();
+void openServicePage();
+// Modal, owned by `owner`; shows `title` in place of the placeholder.
+void showAboutBox(HINSTANCE instance, HWND owner, const std::string& title);
+// The about box's "系统信息" button.
+void startSystemInformation();
+
+}  // namespace veltrin::shell

@@ -1,0 +1,137 @@
+#include "app/main_window.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+#include "app/bridge_binding.h"
+#include "app/help_commands.h"
+#include "app/logic/settings.h"
+#include "app/program_files.h"
+#include "app/settings_file.h"
+#include "app/single_instance.h"
+#include "app/win32_host.h"
+#include "app/run_hooks.h"
+#include "package/package_key.h"
+#include "res/resource_ids.h"
+#include "ui/message_box.h"
+
+namespace veltrin::shell {
+
+namespace {
+
+// The window that F8 presses are handed to; set once at start-up.
+HWND g_f8Target = nullptr;
+
+// Runs on the hotkey service's thread for each press: only hands the press
+// to the user-interface thread, which owns the timers and the bridge.
+void onF8Press(int32_t /*identifier*/) { PostMessageW(g_f8Target, kF8Message, 0, 0); }
+
+std::vector<std::string> baudEntries() { return std::vector<std::string>(std::begin(kBaudRates), std::end(kBaudRates)); }
+
+void exitSequence(Shell& shell) {
+  SettingsFile settings(shell.settingsPath);
+  const int selected = shell.baudRate.selectedIndex();
+  storeSettings(settings, {selected < 0 ? std::string() : shell.baudRate.entryText(selected), shell.filePath.text(),
+                           shell.counter.text()});
+  if (shell.bridge.disconnectBridge != nullptr) shell.bridge.disconnectBridge(&shell.state.descriptor);
+  ExitProcess(0);
+}
+
+void fail(const std::string& message) {
+  ui::showMessageBox(message, kTitle, MB_OK | MB_ICONERROR);
+  ExitProcess(0);
+}
+
+void checkAndBindBridge(Shell& shell) {
+  const std::string path = shell.programDirectory + kBridgeFileName;
+  if (!fileExists(path)) fail(kBridgeMissing);
+  BridgeBinding binding = bindBridge(path);
+  if (!binding.loaded) fail(kBridgeUnloadable);
+  if (!binding.missingFunction.empty()) {
+    fail(std::string(kBridgeFunctionMissingBefore) + binding.missingFunction + kBridgeFunctionMissingAfter);
+  }
+  shell.bridge = binding.api;
+}
+
+void initialise(Shell& shell, Host& host, ui::Dialog& window) {
+  // 1-3: icon, one copy per desktop, title.
+  window.setSmallIcon(static_cast<HICON>(
+      LoadImageW(shell.instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
+  ensureSingleInstance(window.handle(), kTitle);
+  window.setTitle(kTitle);
+
+  // 4: the window handle stays in shell.mainWindow.
+  shell.attachControls();
+  shell.state.packageLoaded = 0;
+
+  // 5-6: status bar, clock, reply timer.
+  shell.statusBar.setPartWidths({kStatusPartWidth, kStatusPartWidth});
+  shell.statusBar.setPartText(0, kCompanyName);
+  host.startClock();
+  shell.replyTimer.start(window, kReplyTimerInitialMs, [&shell] { shell.state.timedOut = 1; });
+
+  // 7-8: percent label and progress bar, hidden until a transfer runs.
+  shell.percentLabel.setText(kPercentText);
+  window.setLabelColours(kPercentLabel, GetSysColor(COLOR_WINDOWTEXT), ui::kTransparentBackground);
+  shell.percentLabel.show(false);
+  shell.progressBar.setRange(0, 100);
+  shell.progressBar.show(false);
+
+  // 9: the baud-rate list, tall enough to show all eight entries at once.
+  for (const char* rate : kBaudRates) shell.baudRate.addEntry(rate, std::atoi(rate));
+  shell.baudRate.setHeight(shell.baudRate.height() * shell.baudRate.count());
+
+  // 10-11: settings and the counter.
+  shell.programDirectory = programDirectory();
+  shell.settingsPath = shell.programDirectory + kSettingsFileName;
+  SettingsFile settings(shell.settingsPath);
+  const LoadedSettings loaded = loadSettings(settings, baudEntries(), shell.programDirectory);
+  shell.baudRate.select(loaded.baudIndex);
+  shell.counter.setText(loaded.count);
+
+  // 12-15: handlers.
+  shell.upgrade.enable(false);
+  shell.upgrade.onClick(window, [&shell] { upgradeHook(shell); });
+  setUpPackageKey(shell.state.companyCode);
+  shell.modelCheck.onClick(window, [&shell] { modelCheckHook(shell); });
+  shell.openFile.onClick(window, [&shell] { openPackageHook(shell); });
+  shell.clear.onClick(window, [&shell] { shell.counter.setText("0"); });
+  window.onCommand(IDM_OPEN, [&shell] { openPackageHook(shell); });
+  window.onCommand(IDM_EXIT, [&window] { window.requestClose(); });
+  window.onCommand(IDM_HELP, [] { showHelp(); });
+  window.onCommand(IDM_DOWNLOAD, [] { openServicePage(); });
+  window.onCommand(IDM_ABOUT, [&shell] {
+    showAboutBox(shell.instance, shell.mainWindow.handle(), shell.mainWindow.title());
+  });
+  window.onClose([&shell] {
+    exitSequence(shell);
+    return false;
+  });
+
+  // 16: the bridge library must stand beside the program.
+  checkAndBindBridge(shell);
+
+  // 17: the open-file dialog.
+  shell.openFileDialog.setInitialDirectory(loaded.initialDirectory);
+  shell.openFileDialog.setTitle(kOpenFileTitle);
+  shell.openFileDialog.setFilter(kOpenFileFilter);
+
+  // 18: F8 anywhere on the desktop.
+  g_f8Target = window.handle();
+  window.onMessage(kF8Message, [&shell] { f8Hook(shell); });
+  registerF8(&onF8Press, kF8VirtualKey);
+
+  // 19: the bridge descriptor.
+  shell.state.descriptor = BridgeDescriptor{kBridgeVendorId, kBridgeProductId, kInitialTimeoutMs, kInitialTimeoutMs, 0};
+}
+
+}  // namespace
+
+intptr_t runMainWindow(Shell& shell, Host& host) {
+  return shell.mainWindow.runModal(shell.instance, IDD_MAIN, nullptr,
+                                   [&shell, &host](ui::Dialog& window) { initialise(shell, host, window); });
+}
+
+}  // namespace veltrin::shell

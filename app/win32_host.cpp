@@ -1,0 +1,106 @@
+#include "app/win32_host.h"
+
+#include "app/logic/clock_text.h"
+#include "link/win32/pump_wait.h"
+#include "ui/gbk_text.h"
+#include "ui/message_box.h"
+
+namespace veltrin::shell {
+
+namespace {
+constexpr int32_t kExclusiveOpenWaitUs = 1000;
+}
+
+void clockTick(Shell& shell) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const LocalMinute minute{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute};
+  shell.statusBar.setPartText(kClockPart, rightAlignedIn25(clockText(minute)));
+  shell.clockTimer.setInterval(kClockPeriodMs);
+}
+
+void Win32Host::pumpWait(int32_t microseconds) { win32PumpWait(microseconds); }
+
+std::string Win32Host::text(ControlId id) {
+  ui::Control* control = shell_.control(id);
+  return control != nullptr ? control->text() : std::string();
+}
+
+void Win32Host::setText(ControlId id, const std::string& text) {
+  if (ui::Control* control = shell_.control(id)) control->setText(text);
+}
+
+void Win32Host::appendText(ControlId id, const std::string& text) {
+  if (id == kMessagePanel) {
+    shell_.messagePanel.append(text);
+    return;
+  }
+  if (ui::Control* control = shell_.control(id)) control->setText(control->text() + text);
+}
+
+void Win32Host::enable(ControlId id, bool enabled) {
+  if (ui::Control* control = shell_.control(id)) control->enable(enabled);
+}
+
+void Win32Host::show(ControlId id, bool visible) {
+  if (ui::Control* control = shell_.control(id)) control->show(visible);
+}
+
+void Win32Host::focus(ControlId id) {
+  if (ui::Control* control = shell_.control(id)) control->focus();
+}
+
+void Win32Host::setProgress(int position) { shell_.progressBar.setPosition(position); }
+
+int Win32Host::progress() { return shell_.progressBar.position(); }
+
+int Win32Host::baudIndex() { return shell_.baudRate.selectedIndex(); }
+
+std::string Win32Host::windowTitle() { return shell_.mainWindow.title(); }
+
+int Win32Host::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  return ui::showMessageBox(text, caption, flags);
+}
+
+void Win32Host::beep(uint32_t frequencyHz, uint32_t durationMs) { Beep(frequencyHz, durationMs); }
+
+uint32_t Win32Host::tickCount() { return GetTickCount(); }
+
+void Win32Host::armReplyTimer(uint32_t intervalMs) { shell_.replyTimer.setInterval(intervalMs); }
+
+void Win32Host::stopClock() { shell_.clockTimer.stop(); }
+
+void Win32Host::startClock() {
+  Shell& shell = shell_;
+  shell.clockTimer.start(shell.mainWindow, kClockFirstTickMs, [&shell] { clockTick(shell); });
+}
+
+void Win32Host::setStatusPart(int part, const std::string& text) { shell_.statusBar.setPartText(part, text); }
+
+void Win32Host::bringToFront() {
+  const HWND window = shell_.mainWindow.handle();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+std::optional<std::string> Win32Host::chooseOpenFile() { return shell_.openFileDialog.show(shell_.mainWindow.handle()); }
+
+Bytes Win32Host::readFileExclusive(const std::string& path) {
+  HANDLE file = CreateFileW(ui::gbkToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  pumpWait(kExclusiveOpenWaitUs);
+  Bytes bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()) {
+      bytes.clear();
+    }
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+}  // namespace veltrin::shell

@@ -1,0 +1,58 @@
+/* IDs of the program's resources, shared by the .rc script and the C++ code
+   (plain #defines, so that the resource compiler reads them too). */
+#pragma once
+
+#define IDD_MAIN 1000
+#define IDD_ABOUT 1100
+#define IDR_MAIN_MENU 10000
+#define IDI_APP 129
+#define IDB_ABOUT 100
+
+/* Main window: labels and frames without a role in the code. */
+#define IDC_FILE_GROUP 1001
+#define IDC_FILE_PROGRAM_LABEL 1002
+#define IDC_FILE_PROGRAM 1003
+#define IDC_FILE_HARDWARE 1004
+#define IDC_FILE_HARDWARE_LABEL 1005
+#define IDC_FILE_SOFTWARE 1006
+#define IDC_FILE_SOFTWARE_LABEL 1007
+#define IDC_MACHINE_GROUP 1008
+#define IDC_MACHINE_PROGRAM_LABEL 1009
+#define IDC_MACHINE_PROGRAM 1010
+#define IDC_MACHINE_HARDWARE 1011
+#define IDC_MACHINE_HARDWARE_LABEL 1012
+#define IDC_MACHINE_SOFTWARE_LABEL 1013
+#define IDC_MACHINE_SOFTWARE 1014
+#define IDC_MESSAGE_GROUP 1015
+#define IDC_MESSAGE_PANEL 1016
+#define IDC_FILE_PATH_LABEL 1017
+#define IDC_FILE_PATH 1018
+#define IDC_STATUS_BAR 1019
+#define IDC_PROGRESS_BAR 1020
+#define IDC_PERCENT_LABEL 1021
+#define IDC_OPEN_FILE 1022
+#define IDC_BAUD_LABEL 1023
+#define IDC_BAUD_RATE 1024
+#define IDC_COUNT_LABEL 1025
+#define IDC_COUNTER 1026
+#define IDC_MODEL_CHECK 1027
+#define IDC_CLEAR 1028
+#define IDC_UPGRADE 1029
+
+/* Menu commands. */
+#define IDM_OPEN 10002
+#define IDM_EXIT 10004
+#define IDM_LANGUAGE 10006
+#define IDM_HELP 10008
+#define IDM_DOWNLOAD 10009
+#define IDM_ABOUT 10011
+
+/* About box. */
+#define IDC_ABOUT_PICTURE 1101
+#define IDC_ABOUT_TITLE 1102
+#define IDC_ABOUT_VERSION 1103
+#define IDC_ABOUT_MAKER 1104
+#define IDC_ABOUT_LINE 1105
+#define IDC_ABOUT_NOTICE 1106
+#define IDC_ABOUT_OK 1107
+#define IDC_ABOUT_SYSINFO 1108

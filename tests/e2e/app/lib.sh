@@ -1,0 +1,82 @@
+# Shared steps of the shell's end-to-end scenarios. Source it from a test_*.sh.
+# CTest supplies E2E_EXE, E2E_DRIVER, E2E_BRIDGE, E2E_BRIDGE_WITHOUT_READ,
+# E2E_WORK (this scenario's own folder) and E2E_SCREENSHOTS.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../../scripts/lib/env.sh"
+if [ -z "${DISPLAY:-}" ]; then
+  "$VELTRIN_ROOT/scripts/lib/xvfb-start" || exit 1
+  export DISPLAY=$(cat "$VELTRIN_ROOT/build/xvfb.display")
+fi
+
+TITLE="Veltrin升级工具v1.1"
+APP_PIDS=()
+failures=0
+
+# A fresh folder with the program and the given bridge library (none: "").
+fresh_folder() {
+  local bridge=${1-$E2E_BRIDGE}
+  rm -rf "$E2E_WORK"
+  mkdir -p "$E2E_WORK"
+  cp "$E2E_EXE" "$E2E_WORK/VeltrinUpgrade.exe"
+  [ -n "$bridge" ] && cp "$bridge" "$E2E_WORK/BridgeMini.dll"
+  return 0
+}
+
+drv() { wine "$E2E_DRIVER" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
+
+# Starts the program in the folder; its pid goes to APP_PID.
+start_app() {
+  (cd "$E2E_WORK" && exec wine VeltrinUpgrade.exe </dev/null >/dev/null 2>&1) &
+  APP_PID=$!
+  APP_PIDS+=("$APP_PID")
+}
+
+# Waits for the main window; fails the scenario when it does not come.
+start_app_and_wait() {
+  start_app
+  if ! wine "$E2E_DRIVER" find main 30000 </dev/null >/dev/null 2>&1; then
+    echo "FAIL: the main window did not appear"
+    exit 1
+  fi
+}
+
+# Exit code of a started program, or 124 when it is still running after
+# the time-out (seconds).
+wait_exit() {
+  local pid=$1 limit=${2:-30} waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$waited" -ge $((limit * 10)) ]; then echo 124; return; fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  wait "$pid"
+  echo $?
+}
+
+check() {  # check <what> <expected> <actual>
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1: expected [$2], got [$3]"
+    failures=$((failures + 1))
+  fi
+}
+
+screenshot() {  # screenshot <name>
+  mkdir -p "$E2E_SCREENSHOTS"
+  import -window root "$E2E_SCREENSHOTS/$1.png" 2>/dev/null && echo "screenshot: $E2E_SCREENSHOTS/$1.png"
+}
+
+cleanup() {
+  drv kill main >/dev/null 2>&1
+  for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  return 0
+}
+trap cleanup EXIT
+
+finish() {
+  if [ "$failures" -eq 0 ]; then echo "PASSED"; exit 0; fi
+  echo "$failures check(s) failed"
+  exit 1
+}

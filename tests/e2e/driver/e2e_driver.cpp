@@ -1,0 +1,257 @@
+// e2e_driver.exe: finds the program's windows by title and drives them the
+// way a user would, from another process. One command per run:
+//
+//   find <title> [ms]                 wait until the window exists
+//   gone <title> [ms]                 wait until no such window exists
+//   text <title> <id>                 a control's text (id 0: the title)
+//   wait-text <title> <id> <text> [ms]
+//   enabled|visible <title> <id>      1 or 0
+//   click <title> <id>                a button click (posted)
+//   menu <title> <id>                 a menu command (posted)
+//   close|sysclose <title>            WM_CLOSE, or the system menu's close
+//   combo <title> <id>                selected index, then every entry
+//   status <title> <id> <part>        a status bar part's text
+//   progress <title> <id>             a progress bar's position
+//   box <caption> [ms]                wait for a message box: its text and icon=0|1
+//   press <caption> <button> [ms]     press a message box's button (1 OK, 6 Yes, 7 No)
+//   minimize|restore <title>          minimise or restore the window
+//   iconic|foreground <title>         1 or 0
+//   kill <title>                      end the window's process
+//
+// "main" stands for the program's title. Texts print as UTF-8 lines; a
+// failed command prints why on stderr and exits with 1.
+#include <windows.h>
+#include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kMainTitle[] = L"Veltrin\u5347\u7EA7\u5DE5\u5177v1.1";
+constexpr int kDefaultWaitMs = 15000;
+constexpr int kPollMs = 50;
+
+std::wstring resolveTitle(const wchar_t* title) {
+  return std::wcscmp(title, L"main") == 0 ? std::wstring(kMainTitle) : std::wstring(title);
+}
+
+void printLine(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+int failWith(const char* why) {
+  std::fprintf(stderr, "e2e_driver: %s\n", why);
+  return 1;
+}
+
+// WM_GETTEXT rather than GetWindowText: across processes the latter gives
+// an edit control's caption, not its contents.
+std::wstring windowText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &got);
+  text.resize(static_cast<size_t>(got));
+  return text;
+}
+
+struct Search {
+  std::wstring title;
+  HWND found;
+};
+
+BOOL CALLBACK matchTitle(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<Search*>(lParam);
+  if (windowText(window) != search->title) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND findWindow(const std::wstring& title) {
+  Search search{title, nullptr};
+  EnumWindows(&matchTitle, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND waitWindow(const std::wstring& title, int timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND window = findWindow(title)) return window;
+    if (static_cast<int>(GetTickCount() - start) >= timeoutMs) return nullptr;
+    Sleep(kPollMs);
+  }
+}
+
+int number(const wchar_t* text) { return static_cast<int>(std::wcstol(text, nullptr, 0)); }
+
+std::wstring comboEntry(HWND combo, int index) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+// SB_GETTEXTW writes into the caller's buffer, which must live in the target.
+bool statusText(HWND bar, int part, std::wstring& text) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(bar, &processId);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (process == nullptr) return false;
+  const LRESULT info = SendMessageW(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0);
+  const size_t length = LOWORD(info);
+  const size_t bytes = (length + 1) * sizeof(wchar_t);
+  void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+  bool ok = false;
+  if (remote != nullptr) {
+    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(remote));
+    std::vector<wchar_t> local(length + 1, L'\0');
+    SIZE_T got = 0;
+    ok = ReadProcessMemory(process, remote, local.data(), bytes, &got) != FALSE;
+    text.assign(local.data(), length);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return ok;
+}
+
+struct BoxParts {
+  std::wstring text;
+  bool icon = false;
+};
+
+BOOL CALLBACK collectBoxPart(HWND child, LPARAM lParam) {
+  auto* parts = reinterpret_cast<BoxParts*>(lParam);
+  wchar_t className[32] = {};
+  GetClassNameW(child, className, 32);
+  if (_wcsicmp(className, L"Static") != 0) return TRUE;
+  const LONG style = GetWindowLongW(child, GWL_STYLE);
+  if ((style & SS_TYPEMASK) == SS_ICON) {
+    if (IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0) parts->icon = true;
+    return TRUE;
+  }
+  const std::wstring text = windowText(child);
+  if (GetDlgCtrlID(child) == 0xFFFF || text.size() > parts->text.size()) parts->text = text;
+  return TRUE;
+}
+
+int run(int argc, wchar_t** argv) {
+  if (argc < 3) return failWith("usage: e2e_driver <command> <title> [arguments]");
+  const std::wstring command = argv[1];
+  const std::wstring title = resolveTitle(argv[2]);
+  auto arg = [&](int i, int fallback) { return argc > i ? number(argv[i]) : fallback; };
+
+  if (command == L"find") return waitWindow(title, arg(3, kDefaultWaitMs)) ? 0 : failWith("no such window");
+  if (command == L"gone") {
+    const DWORD start = GetTickCount();
+    while (findWindow(title) != nullptr) {
+      if (static_cast<int>(GetTickCount() - start) >= arg(3, kDefaultWaitMs)) return failWith("window still there");
+      Sleep(kPollMs);
+    }
+    return 0;
+  }
+  if (command == L"box" || command == L"press") {
+    const int timeoutMs = command == L"box" ? arg(3, kDefaultWaitMs) : arg(4, kDefaultWaitMs);
+    HWND box = waitWindow(title, timeoutMs);
+    if (box == nullptr) return failWith("no message box with that caption");
+    if (command == L"press") {
+      const int button = arg(3, IDOK);
+      HWND item = GetDlgItem(box, button);
+      if (item != nullptr) {
+        PostMessageW(item, BM_CLICK, 0, 0);
+      } else {
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+      }
+      return 0;
+    }
+    BoxParts parts;
+    EnumChildWindows(box, &collectBoxPart, reinterpret_cast<LPARAM>(&parts));
+    printLine(parts.text);
+    printLine(parts.icon ? L"icon=1" : L"icon=0");
+    return 0;
+  }
+
+  HWND window = findWindow(title);
+  if (window == nullptr) return failWith("no such window");
+  const int id = arg(3, 0);
+  if (command == L"menu") {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    return 0;
+  }
+  HWND item = id == 0 ? window : GetDlgItem(window, id);
+  if (item == nullptr) return failWith("no such control");
+
+  if (command == L"text") {
+    printLine(windowText(item));
+  } else if (command == L"wait-text") {
+    if (argc < 5) return failWith("wait-text needs the expected text");
+    const std::wstring expected = argv[4];
+    const DWORD start = GetTickCount();
+    while (windowText(item) != expected) {
+      if (static_cast<int>(GetTickCount() - start) >= arg(5, kDefaultWaitMs)) {
+        printLine(windowText(item));
+        return failWith("text did not appear");
+      }
+      Sleep(kPollMs);
+    }
+  } else if (command == L"enabled") {
+    printLine(IsWindowEnabled(item) ? L"1" : L"0");
+  } else if (command == L"visible") {
+    printLine(IsWindowVisible(item) ? L"1" : L"0");
+  } else if (command == L"click") {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item));
+  } else if (command == L"close") {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  } else if (command == L"sysclose") {
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (command == L"combo") {
+    printLine(std::to_wstring(SendMessageW(item, CB_GETCURSEL, 0, 0)));
+    const LRESULT count = SendMessageW(item, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) printLine(comboEntry(item, i));
+  } else if (command == L"status") {
+    std::wstring text;
+    if (!statusText(item, arg(4, 0), text)) return failWith("cannot read the status bar");
+    printLine(text);
+  } else if (command == L"progress") {
+    printLine(std::to_wstring(SendMessageW(item, PBM_GETPOS, 0, 0)));
+  } else if (command == L"minimize") {
+    ShowWindow(window, SW_MINIMIZE);
+  } else if (command == L"restore") {
+    ShowWindow(window, SW_RESTORE);
+  } else if (command == L"iconic") {
+    printLine(IsIconic(window) ? L"1" : L"0");
+  } else if (command == L"foreground") {
+    printLine(GetForegroundWindow() == window ? L"1" : L"0");
+  } else if (command == L"kill") {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    if (process == nullptr) return failWith("cannot open the process");
+    TerminateProcess(process, 99);
+    CloseHandle(process);
+  } else {
+    return failWith("unknown command");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  const int result = run(argc, argv);
+  std::fflush(stdout);
+  return result;
+}

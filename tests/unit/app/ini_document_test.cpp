@@ -1,0 +1,47 @@
+#include "app/logic/ini_document.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrin {
+namespace {
+
+TEST(IniDocument, ReadsValuesIgnoringCaseOfNamesAndTrimmingBlanks) {
+  const IniDocument doc("[port]\r\n  baudrate = 51200 \r\n[History]\nFilePath=\r\n");
+  EXPECT_EQ(doc.get("Port", "BaudRate"), "51200");
+  EXPECT_EQ(doc.get("History", "FilePath"), "");  // present but empty
+  EXPECT_EQ(doc.get("History", "Other"), std::nullopt);
+  EXPECT_EQ(doc.get("ImportHistory", "Count"), std::nullopt);
+}
+
+TEST(IniDocument, KeyOfAnotherSectionIsNotFound) {
+  const IniDocument doc("[A]\r\nk=1\r\n[B]\r\nj=2\r\n");
+  EXPECT_EQ(doc.get("B", "k"), std::nullopt);
+  EXPECT_EQ(doc.get("A", "j"), std::nullopt);
+}
+
+TEST(IniDocument, WritesIntoAnEmptyDocumentSectionBySection) {
+  IniDocument doc;
+  doc.set("Port", "BaudRate", "38400");
+  doc.set("History", "FilePath", "");
+  doc.set("ImportHistory", "Count", "0");
+  EXPECT_EQ(doc.bytes(), "[Port]\r\nBaudRate=38400\r\n[History]\r\nFilePath=\r\n[ImportHistory]\r\nCount=0\r\n");
+}
+
+TEST(IniDocument, ReplacesAKeyAndAddsMissingKeysInsideTheirSection) {
+  IniDocument doc("; note\r\n[Port]\r\nBaudRate=9600\r\n\r\n[ImportHistory]\r\nCount=7\r\n");
+  doc.set("port", "BAUDRATE", "57600");
+  doc.set("Port", "Extra", "x");
+  doc.set("ImportHistory", "Count", "8");
+  EXPECT_EQ(doc.bytes(),
+            "; note\r\n[Port]\r\nBAUDRATE=57600\r\nExtra=x\r\n\r\n[ImportHistory]\r\nCount=8\r\n");
+}
+
+TEST(IniDocument, KeepsGbkBytesUnchanged) {
+  IniDocument doc;
+  doc.set("History", "FilePath", "D:\\升级\\包.mub");
+  const IniDocument reread(doc.bytes());
+  EXPECT_EQ(reread.get("History", "FilePath"), "D:\\升级\\包.mub");
+}
+
+}  // namespace
+}  // namespace veltrin

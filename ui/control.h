@@ -1,0 +1,38 @@
+#pragma once
+// A wrapper attached to one item of a dialog template by its ID.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace veltrin::ui {
+
+class Dialog;
+
+class Control {
+ public:
+  void attach(HWND dialog, int id);
+  HWND handle() const { return hwnd_; }
+  int id() const { return id_; }
+
+  std::string text() const;
+  void setText(const std::string& text);
+  void show(bool visible);
+  bool visible() const;
+  void enable(bool enabled);
+  bool enabled() const;
+  void focus();
+  int height() const;
+  void setHeight(int height);
+
+ protected:
+  HWND hwnd_ = nullptr;
+  int id_ = 0;
+};
+
+class PushButton : public Control {
+ public:
+  void onClick(Dialog& dialog, std::function<void()> handler);
+};
+
+}  // namespace veltrin::ui

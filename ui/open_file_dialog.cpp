@@ -1,0 +1,32 @@
+#include "ui/open_file_dialog.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "ui/file_filter.h"
+#include "ui/gbk_text.h"
+
+namespace veltrin::ui {
+
+std::optional<std::string> OpenFileDialog::show(HWND owner) const {
+  const std::wstring filter = gbkToWide(doubleZeroFilter(filter_));
+  const std::wstring title = gbkToWide(title_);
+  const std::wstring folder = gbkToWide(initialDirectory_);
+  std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
+
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = owner;
+  request.lpstrFilter = filter.c_str();
+  request.nFilterIndex = 1;
+  request.lpstrFile = path.data();
+  request.nMaxFile = static_cast<DWORD>(path.size());
+  request.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  request.lpstrTitle = title.c_str();
+  request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+  if (!GetOpenFileNameW(&request)) return std::nullopt;
+  return wideToGbk(path.data());
+}
+
+}  // namespace veltrin::ui
