@@ -36,7 +36,8 @@ TEST(ServicePage, CommandLineUsesTheConfiguredHost) {
 TEST(FileFilter, BarsBecomeZerosAndTheListEndsWithTwo) {
   const char expected[] = "升级文件(*.mub)\0*.mub\0";  // the literal adds the last zero
   EXPECT_EQ(ui::doubleZeroFilter("升级文件(*.mub)|*.mub"), std::string(expected, sizeof(expected)));
-  EXPECT_EQ(ui::doubleZeroFilter("a|*.a|b|*.b"), std::string("a\0*.a\0b\0*.b\0\0", 15));
+  const char twoPairs[] = "a\0*.a\0b\0*.b\0";
+  EXPECT_EQ(ui::doubleZeroFilter("a|*.a|b|*.b"), std::string(twoPairs, sizeof(twoPairs)));
 }
 
 }  // namespace
