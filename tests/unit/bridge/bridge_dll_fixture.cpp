@@ -34,7 +34,12 @@ BridgeDll::BridgeDll(const std::string& iniText, const char* portOverride) {
   const std::string dll = folder_ + "BridgeMini.dll";
   CopyFileA((ownFolder() + "BridgeMini.dll").c_str(), dll.c_str(), FALSE);
   DeleteFileA((folder_ + "BridgeMini.ini").c_str());
-  if (!iniText.empty()) writeFile(folder_ + "BridgeMini.ini", iniText);
+  std::string ini = iniText;
+  for (size_t at = ini.find("{dir}"); at != std::string::npos; at = ini.find("{dir}", at)) {
+    ini.replace(at, 5, folder_);
+    at += folder_.size();
+  }
+  if (!ini.empty()) writeFile(folder_ + "BridgeMini.ini", ini);
   SetEnvironmentVariableA("VELTRIN_BRIDGE_PORT", portOverride);
   module_ = LoadLibraryA(dll.c_str());
   if (module_ == nullptr) return;

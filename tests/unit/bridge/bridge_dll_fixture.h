@@ -11,7 +11,8 @@ namespace veltrin::bridge::test {
 
 class BridgeDll {
  public:
-  // `iniText` is written beside the copy (no file when empty). The port
+  // `iniText` is written beside the copy (no file when empty), with "{dir}"
+  // replaced by the test folder (ending in a backslash). The port
   // override of the environment is cleared unless `portOverride` is given.
   explicit BridgeDll(const std::string& iniText, const char* portOverride = nullptr);
   ~BridgeDll();

@@ -1,0 +1,253 @@
+// BridgeMini.dll on its simulated back end (Port=sim): the library's calls
+// from the program's side, their errors, and calls from several threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/bridge_codes.h"
+#include "tests/unit/bridge/bridge_dll_fixture.h"
+
+namespace veltrin::bridge::test {
+namespace {
+
+const std::string kSimIni = "[Bridge]\r\nPort=sim\r\n";
+const uint8_t kMode38400[4] = {0x01, 0x03, 0x00, 0x01};
+
+DWORD millisSince(DWORD start) { return GetTickCount() - start; }
+
+class SimBridge : public ::testing::Test {
+ protected:
+  void open(const std::string& ini) {
+    dll_ = std::make_unique<BridgeDll>(ini);
+    ASSERT_TRUE(dll_->loaded());
+    descriptor_ = startupDescriptor();
+  }
+  const BridgeApi& api() { return dll_->api(); }
+
+  uint32_t write(const std::string& bytes) {
+    descriptor_.writeTimeoutMs = static_cast<int32_t>(bytes.size()) * 20;
+    int32_t written = 0;
+    return api().writeData(&descriptor_, reinterpret_cast<const uint8_t*>(bytes.data()),
+                           static_cast<int32_t>(bytes.size()), &written);
+  }
+  std::string read(int32_t count, int32_t timeoutMs) {
+    descriptor_.readTimeoutMs = timeoutMs;
+    std::string buffer(static_cast<size_t>(count), '\0');
+    int32_t received = -1;
+    api().readData(&descriptor_, reinterpret_cast<uint8_t*>(buffer.data()), count, &received);
+    buffer.resize(static_cast<size_t>(std::max(received, 0)));
+    return buffer;
+  }
+  // The payload of the identity frame that answers `letter`.
+  std::string identity(char letter) {
+    EXPECT_EQ(write(std::string(1, letter)), kOk);
+    const std::string header = read(3, 60);
+    if (header.size() < 3) return "<no reply>";
+    const std::string body = read(static_cast<uint8_t>(header[2]) + 2, 400);
+    return body.substr(0, body.size() >= 2 ? body.size() - 2 : 0);
+  }
+
+  std::unique_ptr<BridgeDll> dll_;
+  BridgeDescriptor descriptor_;
+};
+
+TEST_F(SimBridge, HandshakeAndIdentityRoundTrip) {
+  open(kSimIni);
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  EXPECT_EQ(api().setMode(&descriptor_, kMode38400, 4), kOk);
+  EXPECT_EQ(api().clearDevBuffer(&descriptor_), kOk);
+  EXPECT_EQ(write("\x7F"), kOk);
+  EXPECT_EQ(read(4, 80), "QMRX");
+  EXPECT_EQ(write("QMRX"), kOk);
+  EXPECT_EQ(read(4, 80), "QMRX");
+  EXPECT_EQ(identity('M'), "VT2000");
+  EXPECT_EQ(identity('P'), "H1.0");
+  EXPECT_EQ(identity('F'), "1.0");
+}
+
+TEST_F(SimBridge, MachineSectionSetsGbkIdentityTexts) {
+  // The settings file is GBK: these literals are GBK bytes in the program.
+  open(kSimIni + "[Machine]\r\nprogramNumber=点钞机A1\r\nsoftwareVersion=2.5版\r\n");
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  EXPECT_EQ(identity('M'), "点钞机A1");
+  EXPECT_EQ(identity('P'), "H1.0");
+  EXPECT_EQ(identity('F'), "2.5版");
+}
+
+TEST_F(SimBridge, UnknownMachineSettingRefusesTheOpenAndTracesWhy) {
+  open(kSimIni + "Trace={dir}trace.txt\r\n[Machine]\r\nnoSuchKey=1\r\n");
+  EXPECT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kBadSettings);
+  const std::string trace = readFileText(dll_->folder() + "trace.txt");
+  EXPECT_NE(trace.find("MA101_ConnectBridge -> 0xE000000A"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("noSuchKey"), std::string::npos) << trace;
+}
+
+TEST_F(SimBridge, TraceCarriesTheSystemErrorNumberOfAFailedOpen) {
+  open("[Bridge]\r\nPort=COM199\r\nTrace={dir}com-trace.txt\r\n");
+  EXPECT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kNoDevice);
+  uint8_t byte = 0;
+  int32_t received = -1;
+  api().readData(&descriptor_, &byte, 1, &received);
+  const std::string trace = readFileText(dll_->folder() + "com-trace.txt");
+  EXPECT_NE(trace.find("Error 2: CreateFile \\\\.\\COM199"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("MA101_ReadData -> 0xE0000004"), std::string::npos) << trace;
+}
+
+struct ModeCase {
+  const char* name;
+  uint8_t mode[4];
+  int32_t length;
+  uint32_t expected;
+};
+
+TEST_F(SimBridge, SetModeChecksTheIndexAndKeepsThePortOnError) {
+  open(kSimIni);
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  const ModeCase cases[] = {
+      {"index 0 (4800)", {1, 0, 0, 1}, 4, kOk},
+      {"index 7 (115200)", {1, 7, 0, 1}, 4, kOk},
+      {"index 8", {1, 8, 0, 1}, 4, kBadBaudIndex},
+      {"no selection (0xFF)", {1, 0xFF, 0, 1}, 4, kBadBaudIndex},
+      {"block too short", {1, 3, 0, 1}, 1, kBadArgument},
+  };
+  for (const ModeCase& c : cases) {
+    EXPECT_EQ(api().setMode(&descriptor_, c.mode, c.length), c.expected) << c.name;
+    // The link still works at the last good speed.
+    EXPECT_EQ(write("\x7F"), kOk) << c.name;
+    EXPECT_EQ(read(4, 200), "QMRX") << c.name;
+  }
+  EXPECT_EQ(api().setMode(&descriptor_, nullptr, 4), kBadArgument);
+}
+
+TEST_F(SimBridge, ReadTimeOutIsTakenFromTheDescriptorAtEachCall) {
+  open(kSimIni + "[Machine]\r\nsilent=1\r\n");
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  DWORD start = GetTickCount();
+  EXPECT_EQ(read(4, 300), "");
+  EXPECT_GE(millisSince(start), 250u);
+  start = GetTickCount();
+  EXPECT_EQ(read(4, 20), "");
+  EXPECT_LT(millisSince(start), 250u);
+}
+
+TEST_F(SimBridge, CableOutRefusesConnectUntilItIsBack) {
+  open(kSimIni + "[Machine]\r\nplugInAtMs=300\r\n");
+  EXPECT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kNoDevice);
+  Sleep(400);
+  // Connect again without a disconnect: the same machine, now plugged in.
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  EXPECT_EQ(write("\x7F"), kOk);
+  EXPECT_EQ(read(4, 80), "QMRX");
+}
+
+TEST_F(SimBridge, AfterDisconnectEveryCallFailsAtOnce) {
+  open(kSimIni);
+  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);  // nothing open yet
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
+  const DWORD start = GetTickCount();
+  descriptor_.readTimeoutMs = 2000;
+  descriptor_.writeTimeoutMs = 2000;
+  uint8_t buffer[4] = {0x7F};
+  int32_t count = -1;
+  EXPECT_EQ(api().writeData(&descriptor_, buffer, 1, &count), kNotConnected);
+  count = -1;
+  EXPECT_NE(api().readData(&descriptor_, buffer, 4, &count), kOk);
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(api().clearDevBuffer(&descriptor_), kOk);
+  EXPECT_NE(api().setMode(&descriptor_, kMode38400, 4), kOk);
+  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
+  EXPECT_LT(millisSince(start), 500u);
+}
+
+TEST_F(SimBridge, BadArgumentsAreRefusedWithoutTouchingMemory) {
+  open(kSimIni);
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  uint8_t buffer[4] = {};
+  int32_t count = 0;
+  EXPECT_EQ(api().connectBridge(nullptr, kDeviceNumber), kBadArgument);
+  EXPECT_EQ(api().writeData(nullptr, buffer, 1, &count), kBadArgument);
+  EXPECT_EQ(api().writeData(&descriptor_, nullptr, 1, &count), kBadArgument);
+  EXPECT_EQ(api().writeData(&descriptor_, buffer, -1, &count), kBadArgument);
+  EXPECT_EQ(api().readData(&descriptor_, nullptr, 4, &count), kBadArgument);
+  EXPECT_EQ(api().readData(&descriptor_, buffer, 4, nullptr), kBadArgument);
+  EXPECT_EQ(api().readData(&descriptor_, buffer, -4, &count), kBadArgument);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(api().clearDevBuffer(nullptr), kBadArgument);
+  // An empty write is a success and sends nothing.
+  EXPECT_EQ(api().writeData(&descriptor_, nullptr, 0, &count), kOk);
+}
+
+TEST_F(SimBridge, DisconnectOnAnotherThreadEndsAPendingReadWithinItsTimeOut) {
+  open(kSimIni + "[Machine]\r\nsilent=1\r\n");
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  std::atomic<DWORD> readMillis{0};
+  std::atomic<int32_t> received{-1};
+  std::thread reader([&] {
+    BridgeDescriptor own = startupDescriptor();
+    own.readTimeoutMs = 3000;
+    uint8_t buffer[4];
+    int32_t count = -1;
+    const DWORD start = GetTickCount();
+    api().readData(&own, buffer, 4, &count);
+    readMillis = millisSince(start);
+    received = count;
+  });
+  Sleep(100);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
+  EXPECT_LT(millisSince(start), 500u);
+  reader.join();
+  EXPECT_EQ(received, 0);
+  EXPECT_LT(readMillis, 2500u);
+}
+
+TEST_F(SimBridge, CallsFromSeveralThreadsAtOnceNeitherCrashNorBlock) {
+  open(kSimIni);
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  std::atomic<bool> go{false};
+  std::atomic<int> badCounts{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      BridgeDescriptor own = startupDescriptor();
+      own.readTimeoutMs = 20;
+      own.writeTimeoutMs = 20;
+      while (!go) Sleep(0);
+      for (int i = 0; i < 40; ++i) {
+        uint8_t buffer[4] = {0x7F};
+        int32_t count = -1;
+        api().writeData(&own, buffer, 1, &count);
+        api().readData(&own, buffer, 4, &count);
+        if (count < 0 || count > 4) ++badCounts;
+        if (t == 0 && i % 10 == 5) api().disconnectBridge(&own);
+        if (t == 1 && i % 10 == 0) api().connectBridge(&own, kDeviceNumber);
+        if (t == 2) api().clearDevBuffer(&own);
+      }
+    });
+  }
+  const DWORD start = GetTickCount();
+  go = true;
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(badCounts, 0);
+  EXPECT_LT(millisSince(start), 10000u);  // 80 calls of at most 20 ms per thread
+}
+
+TEST_F(SimBridge, SimDumpWritesTheReceivedBytesOnDisconnect) {
+  open(kSimIni + "SimDump={dir}machine.bin\r\n");
+  const std::string dump = dll_->folder() + "machine.bin";
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  EXPECT_EQ(write("\x7F"), kOk);
+  EXPECT_EQ(read(4, 80), "QMRX");
+  EXPECT_EQ(write("\x18"), kOk);
+  EXPECT_EQ(readFileText(dump + ".log"), "");
+  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
+  EXPECT_EQ(readFileText(dump + ".log"), "7F 18\n");
+}
+
+}  // namespace
+}  // namespace veltrin::bridge::test
