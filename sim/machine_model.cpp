@@ -23,8 +23,12 @@ uint16_t byteSum(const uint8_t* data, size_t size) {
 Bytes frameOf(const std::string& text) {
   const Bytes payload(text.begin(), text.end());
   const uint16_t sum = byteSum(payload.data(), payload.size());
-  Bytes frame = {kFrameStart, kFrameMark, static_cast<uint8_t>(payload.size())};
-  frame.insert(frame.end(), payload.begin(), payload.end());
+  Bytes frame;
+  frame.reserve(payload.size() + 5);
+  frame.push_back(kFrameStart);
+  frame.push_back(kFrameMark);
+  frame.push_back(static_cast<uint8_t>(payload.size()));
+  for (uint8_t b : payload) frame.push_back(b);
   frame.push_back(static_cast<uint8_t>(sum >> 8));
   frame.push_back(static_cast<uint8_t>(sum & 0xFF));
   return frame;

@@ -4,20 +4,20 @@
 
 namespace veltrin::testsupport {
 
-TestHost::TestHost(VirtualClock& clock, ProgramState& state) : clock_(clock), state_(state) {
-  title_ = "Veltrin升级工具v1.1";
-  texts_[kUpgradeButton] = "升级(F8)";
-  texts_[kModelCheckButton] = "型号检测";
-  texts_[kOpenFileButton] = "打开文件";
-  texts_[kClearButton] = "清零";
-  texts_[kCounterField] = "0";
-  texts_[kPercentLabel] = "100%";
-  enabled_[kUpgradeButton] = false;
-  visible_[kProgressBar] = false;
-  visible_[kPercentLabel] = false;
-  statusParts_[0] = "VeltrinCorp";
-  nextTickUs_ = clock_.nowUs() + kMinTimerMs * 1000ull;
-}
+TestHost::TestHost(VirtualClock& clock, ProgramState& state)
+    : clock_(clock),
+      state_(state),
+      texts_{{kUpgradeButton, std::string("升级(F8)")},
+             {kModelCheckButton, std::string("型号检测")},
+             {kOpenFileButton, std::string("打开文件")},
+             {kClearButton, std::string("清零")},
+             {kCounterField, std::string("0")},
+             {kPercentLabel, std::string("100%")}},
+      enabled_{{kUpgradeButton, false}},
+      visible_{{kProgressBar, false}, {kPercentLabel, false}},
+      title_(std::string("Veltrin升级工具v1.1")),
+      statusParts_{{0, std::string("VeltrinCorp")}},
+      nextTickUs_(clock.nowUs() + kMinTimerMs * 1000ull) {}
 
 // --- waiting ---------------------------------------------------------------
 

@@ -35,15 +35,24 @@ struct Wire {
 inline Bytes identityFrame(const std::string& text) {
   uint16_t sum = 0;
   for (unsigned char c : text) sum = static_cast<uint16_t>(sum + c);
-  Bytes f = {0x01, 0xA5, static_cast<uint8_t>(text.size())};
-  f.insert(f.end(), text.begin(), text.end());
+  // Built byte by byte: GCC 12 warns wrongly about an initializer list followed by insert.
+  Bytes f;
+  f.reserve(text.size() + 5);
+  f.push_back(0x01);
+  f.push_back(0xA5);
+  f.push_back(static_cast<uint8_t>(text.size()));
+  for (unsigned char c : text) f.push_back(c);
   f.push_back(static_cast<uint8_t>(sum >> 8));
   f.push_back(static_cast<uint8_t>(sum & 0xFF));
   return f;
 }
 
 inline Bytes dataFrame(uint8_t number, const Bytes& image, size_t block) {
-  Bytes f = {0x01, number, static_cast<uint8_t>(255 - number)};
+  Bytes f;
+  f.reserve(133);
+  f.push_back(0x01);
+  f.push_back(number);
+  f.push_back(static_cast<uint8_t>(255 - number));
   uint16_t sum = 0;
   for (size_t i = 0; i < 128; ++i) {
     const uint8_t b = image[block * 128 + i];
