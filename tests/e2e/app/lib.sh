@@ -11,6 +11,7 @@ fi
 
 TITLE="Veltrin升级工具v1.1"
 APP_PIDS=()
+APP_EXITS=()
 failures=0
 
 # A fresh folder with the program and the given bridge library (none: "").
@@ -25,11 +26,15 @@ fresh_folder() {
 
 drv() { wine "$E2E_DRIVER" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
 
-# Starts the program in the folder; its pid goes to APP_PID.
+# Starts the program in the folder. APP_PID is the shell that waits for it;
+# APP_EXIT names the file that receives its exit code.
 start_app() {
-  (cd "$E2E_WORK" && exec wine VeltrinUpgrade.exe </dev/null >/dev/null 2>&1) &
+  APP_EXIT=$(mktemp "${TMPDIR:-/tmp}/veltrin-e2e-exit.XXXXXX")
+  rm -f "$APP_EXIT"
+  (cd "$E2E_WORK" && wine VeltrinUpgrade.exe </dev/null >/dev/null 2>&1; echo $? > "$APP_EXIT.tmp"; mv "$APP_EXIT.tmp" "$APP_EXIT") &
   APP_PID=$!
   APP_PIDS+=("$APP_PID")
+  APP_EXITS+=("$APP_EXIT")
 }
 
 # Waits for the main window; fails the scenario when it does not come.
@@ -41,17 +46,16 @@ start_app_and_wait() {
   fi
 }
 
-# Exit code of a started program, or 124 when it is still running after
-# the time-out (seconds).
+# Prints the exit code of the program whose APP_EXIT file is given, or 124
+# when it still runs after the time-out (seconds).
 wait_exit() {
-  local pid=$1 limit=${2:-30} waited=0
-  while kill -0 "$pid" 2>/dev/null; do
+  local file=$1 limit=${2:-30} waited=0
+  while [ ! -f "$file" ]; do
     if [ "$waited" -ge $((limit * 10)) ]; then echo 124; return; fi
     sleep 0.1
     waited=$((waited + 1))
   done
-  wait "$pid"
-  echo $?
+  cat "$file"
 }
 
 check() {  # check <what> <expected> <actual>
@@ -71,6 +75,7 @@ screenshot() {  # screenshot <name>
 cleanup() {
   drv kill main >/dev/null 2>&1
   for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for file in "${APP_EXITS[@]}"; do rm -f "$file" "$file.tmp"; done
   return 0
 }
 trap cleanup EXIT

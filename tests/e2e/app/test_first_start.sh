@@ -26,5 +26,5 @@ check "cfg.ini holds the three defaults" \
 screenshot main-window
 
 drv menu main 10004
-check "exit code after 退出(&X)" "0" "$(wait_exit "$APP_PID")"
+check "exit code after 退出(&X)" "0" "$(wait_exit "$APP_EXIT")"
 finish

@@ -68,26 +68,30 @@ std::wstring windowText(HWND window) {
 
 struct Search {
   std::wstring title;
+  bool messageBox;  // only visible windows without a menu
   HWND found;
 };
 
 BOOL CALLBACK matchTitle(HWND window, LPARAM lParam) {
   auto* search = reinterpret_cast<Search*>(lParam);
+  if (search->messageBox && (!IsWindowVisible(window) || GetMenu(window) != nullptr)) return TRUE;
   if (windowText(window) != search->title) return TRUE;
   search->found = window;
   return FALSE;
 }
 
-HWND findWindow(const std::wstring& title) {
-  Search search{title, nullptr};
+// A message box may carry the main window's title: `messageBox` tells them
+// apart (the main window has a menu, a box has none).
+HWND findWindow(const std::wstring& title, bool messageBox = false) {
+  Search search{title, messageBox, nullptr};
   EnumWindows(&matchTitle, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
-HWND waitWindow(const std::wstring& title, int timeoutMs) {
+HWND waitWindow(const std::wstring& title, int timeoutMs, bool messageBox = false) {
   const DWORD start = GetTickCount();
   for (;;) {
-    if (HWND window = findWindow(title)) return window;
+    if (HWND window = findWindow(title, messageBox)) return window;
     if (static_cast<int>(GetTickCount() - start) >= timeoutMs) return nullptr;
     Sleep(kPollMs);
   }
@@ -164,7 +168,7 @@ int run(int argc, wchar_t** argv) {
   }
   if (command == L"box" || command == L"press") {
     const int timeoutMs = command == L"box" ? arg(3, kDefaultWaitMs) : arg(4, kDefaultWaitMs);
-    HWND box = waitWindow(title, timeoutMs);
+    HWND box = waitWindow(title, timeoutMs, true);
     if (box == nullptr) return failWith("no message box with that caption");
     if (command == L"press") {
       const int button = arg(3, IDOK);
