@@ -23,6 +23,21 @@ check "title in place of the placeholder" "$TITLE" "$(drv text 关于 1102)"
 check "version line" "版本：1.0.1" "$(drv text 关于 1103)"
 check "main window disabled while it is up" "0" "$(drv enabled main 0)"
 screenshot about-box
+
+# The build's prefix registers no system information tool: both look-ups
+# fail, so the two error boxes come in order and nothing starts.
+drv click 关于 1108
+box=$(drv box "错误" 20000)
+check "first box: file not found" "$(printf '错误 - 文件找不到...\nicon=1')" "$box"
+drv press "错误" 1
+drv wait-text "错误" 65535 "错误 - 注册表项找不到..." 20000 >/dev/null
+box=$(drv box "错误" 20000)
+check "second box: registry entry not found" "$(printf '错误 - 注册表项找不到...\nicon=1')" "$box"
+drv press "错误" 1
+drv gone "错误" 10000
+check "error boxes gone" "0" "$?"
+check "about box still open" "$TITLE" "$(drv text 关于 1102)"
+
 drv click 关于 1107
 drv gone "关于" 10000
 check "about box closed by 确定" "0" "$?"
