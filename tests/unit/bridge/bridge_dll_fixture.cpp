@@ -40,6 +40,10 @@ BridgeDll::BridgeDll(const std::string& iniText, const char* portOverride) {
     at += folder_.size();
   }
   if (!ini.empty()) writeFile(folder_ + "BridgeMini.ini", ini);
+  char previous[256] = {};
+  const DWORD length = GetEnvironmentVariableA("VELTRIN_BRIDGE_PORT", previous, sizeof(previous));
+  hadPortOverride_ = length > 0 && length < sizeof(previous);
+  previousPortOverride_ = hadPortOverride_ ? previous : "";
   SetEnvironmentVariableA("VELTRIN_BRIDGE_PORT", portOverride);
   module_ = LoadLibraryA(dll.c_str());
   if (module_ == nullptr) return;
@@ -61,7 +65,8 @@ BridgeDll::~BridgeDll() {
     if (api_.disconnectBridge != nullptr) api_.disconnectBridge(&descriptor);
     FreeLibrary(module_);
   }
-  SetEnvironmentVariableA("VELTRIN_BRIDGE_PORT", nullptr);
+  SetEnvironmentVariableA("VELTRIN_BRIDGE_PORT",
+                          hadPortOverride_ ? previousPortOverride_.c_str() : nullptr);
 }
 
 BridgeDescriptor startupDescriptor() {

@@ -12,8 +12,9 @@ namespace veltrin::bridge::test {
 class BridgeDll {
  public:
   // `iniText` is written beside the copy (no file when empty), with "{dir}"
-  // replaced by the test folder (ending in a backslash). The port
-  // override of the environment is cleared unless `portOverride` is given.
+  // replaced by the test folder (ending in a backslash). The environment's
+  // port override is `portOverride` (cleared when null) while the copy is
+  // loaded, and restored afterwards.
   explicit BridgeDll(const std::string& iniText, const char* portOverride = nullptr);
   ~BridgeDll();
   BridgeDll(const BridgeDll&) = delete;
@@ -26,6 +27,8 @@ class BridgeDll {
 
  private:
   std::string folder_;
+  bool hadPortOverride_ = false;
+  std::string previousPortOverride_;
   HMODULE module_ = nullptr;
   BridgeApi api_;
 };

@@ -1,0 +1,151 @@
+// BridgeMini.dll's COM back end against machine-sim on a pseudo-terminal that
+// Wine maps to a COM port (with_machine_sim.sh sets this up and names the
+// port in VELTRIN_BRIDGE_PORT).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bridge/bridge_codes.h"
+#include "tests/unit/bridge/bridge_dll_fixture.h"
+
+namespace veltrin::bridge::test {
+namespace {
+
+// with_machine_sim.sh starts machine-sim with this program number (as \x escapes).
+const std::string kSimProgramNumber = "点钞机";
+const uint8_t kMode38400[4] = {0x01, 0x03, 0x00, 0x01};
+
+DWORD millisSince(DWORD start) { return GetTickCount() - start; }
+
+class ComBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char port[64] = {};
+    if (GetEnvironmentVariableA("VELTRIN_BRIDGE_PORT", port, sizeof(port)) == 0) {
+      GTEST_SKIP() << "VELTRIN_BRIDGE_PORT is not set: run through with_machine_sim.sh";
+    }
+    port_ = port;
+    dll_ = std::make_unique<BridgeDll>("", port_.c_str());
+    ASSERT_TRUE(dll_->loaded());
+    descriptor_ = startupDescriptor();
+  }
+  const BridgeApi& api() { return dll_->api(); }
+
+  uint32_t write(const std::string& bytes) {
+    descriptor_.writeTimeoutMs = static_cast<int32_t>(bytes.size()) * 20;
+    int32_t written = 0;
+    return api().writeData(&descriptor_, reinterpret_cast<const uint8_t*>(bytes.data()),
+                           static_cast<int32_t>(bytes.size()), &written);
+  }
+  std::string read(int32_t count, int32_t timeoutMs) {
+    descriptor_.readTimeoutMs = timeoutMs;
+    std::string buffer(static_cast<size_t>(count), '\0');
+    int32_t received = -1;
+    api().readData(&descriptor_, reinterpret_cast<uint8_t*>(buffer.data()), count, &received);
+    buffer.resize(static_cast<size_t>(std::max(received, 0)));
+    return buffer;
+  }
+  // Opens, sets 38400 and does the two handshake steps.
+  void openAndHandshake() {
+    ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+    ASSERT_EQ(api().setMode(&descriptor_, kMode38400, 4), kOk);
+    EXPECT_EQ(api().clearDevBuffer(&descriptor_), kOk);
+    ASSERT_EQ(write("\x7F"), kOk);
+    ASSERT_EQ(read(4, 80), "QMRX");
+    ASSERT_EQ(write("QMRX"), kOk);
+    ASSERT_EQ(read(4, 80), "QMRX");
+  }
+  std::string identity(char letter) {
+    EXPECT_EQ(write(std::string(1, letter)), kOk);
+    const std::string header = read(3, 60);
+    if (header.size() < 3) return "<no reply>";
+    const std::string body = read(static_cast<uint8_t>(header[2]) + 2, 400);
+    return body.substr(0, body.size() >= 2 ? body.size() - 2 : 0);
+  }
+
+  std::string port_;
+  std::unique_ptr<BridgeDll> dll_;
+  BridgeDescriptor descriptor_;
+};
+
+TEST_F(ComBridge, HandshakeAndIdentityThroughThePort) {
+  openAndHandshake();
+  EXPECT_EQ(identity('M'), kSimProgramNumber);
+  EXPECT_EQ(identity('P'), "H1.0");
+  EXPECT_EQ(identity('F'), "1.0");
+  EXPECT_EQ(write("\x18"), kOk);
+}
+
+TEST_F(ComBridge, ReadEndsWhenTheCountIsInOrTheTimeOutPassed) {
+  openAndHandshake();
+  ASSERT_EQ(write("\x7F"), kOk);
+  DWORD start = GetTickCount();
+  EXPECT_EQ(read(4, 3000), "QMRX");
+  EXPECT_LT(millisSince(start), 1500u);
+  start = GetTickCount();
+  EXPECT_EQ(read(4, 150), "");
+  EXPECT_GE(millisSince(start), 100u);
+  EXPECT_LT(millisSince(start), 1500u);
+}
+
+TEST_F(ComBridge, ReopensWithAndWithoutDisconnect) {
+  openAndHandshake();
+  // Connect again while open: the port is closed and opened again.
+  openAndHandshake();
+  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
+  uint8_t byte = 0x7F;
+  int32_t count = -1;
+  EXPECT_EQ(api().writeData(&descriptor_, &byte, 1, &count), kNotConnected);
+  count = -1;
+  EXPECT_NE(api().readData(&descriptor_, &byte, 1, &count), kOk);
+  EXPECT_EQ(count, 0);
+  // machine-sim keeps serving across the close.
+  openAndHandshake();
+}
+
+TEST_F(ComBridge, BadBaudIndexKeepsThePortWorking) {
+  openAndHandshake();
+  const uint8_t badMode[4] = {0x01, 0xFF, 0x00, 0x01};
+  EXPECT_EQ(api().setMode(&descriptor_, badMode, 4), kBadBaudIndex);
+  ASSERT_EQ(write("\x7F"), kOk);
+  EXPECT_EQ(read(4, 200), "QMRX");
+}
+
+TEST_F(ComBridge, DisconnectDuringAReadReturnsAtOnceAndTheReadWithinItsTimeOut) {
+  openAndHandshake();
+  std::atomic<DWORD> readMillis{0};
+  std::atomic<int32_t> received{-1};
+  std::thread reader([&] {
+    BridgeDescriptor own = startupDescriptor();
+    own.readTimeoutMs = 2000;
+    uint8_t buffer[4];
+    int32_t count = -1;
+    const DWORD start = GetTickCount();
+    api().readData(&own, buffer, 4, &count);
+    readMillis = millisSince(start);
+    received = count;
+  });
+  Sleep(100);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
+  EXPECT_LT(millisSince(start), 500u);
+  reader.join();
+  EXPECT_EQ(received, 0);
+  EXPECT_LT(readMillis, 3000u);
+  // Once the read has let go of the port, it opens again.
+  openAndHandshake();
+}
+
+TEST_F(ComBridge, AutoDoesNotTakeAPortThatIsNotTheAdapter) {
+  BridgeDll automatic("", "auto");
+  ASSERT_TRUE(automatic.loaded());
+  BridgeDescriptor descriptor = startupDescriptor();
+  EXPECT_EQ(automatic.api().connectBridge(&descriptor, kDeviceNumber), kNoDevice);
+}
+
+}  // namespace
+}  // namespace veltrin::bridge::test
