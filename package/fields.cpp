@@ -53,26 +53,25 @@ size_t walkEnd(std::string_view line) {
   return end;
 }
 
-std::string removeKey(std::string_view line, std::string_view key, size_t end) {
-  std::string value;
-  value.reserve(line.size());
+FieldValue removeKey(std::string_view line, std::string_view key, size_t end) {
+  FieldValue value;
   size_t kept = 0;
   size_t pos = 0;
   while (pos < end) {
     const uint8_t c = static_cast<uint8_t>(line[pos]);
     if (!isGbkLead(c) && matchesIgnoringCase(line, pos, key)) {
-      value.append(line.data() + kept, pos - kept);
+      if (pos > kept) value.pieces.push_back(line.substr(kept, pos - kept));
       pos += key.size();
       kept = pos;
       continue;
     }
     pos += gbkCharLength(c);
   }
-  if (kept < line.size()) value.append(line.data() + kept, line.size() - kept);
+  if (kept < line.size()) value.pieces.push_back(line.substr(kept));
   return value;
 }
 
-void applyLine(std::string_view line, PackageFields& fields) {
+void applyLine(std::string_view line, FieldValues& fields) {
   const size_t end = walkEnd(line);
   if (end == 0) return;
   bool present[kKeyCount] = {};
@@ -86,17 +85,30 @@ void applyLine(std::string_view line, PackageFields& fields) {
     pos += gbkCharLength(c);
   }
   for (size_t k = 0; k < kKeyCount; ++k) {
-    if (present[k]) fields.*(kKeys[k].field) = removeKey(line, kKeys[k].text, end);
+    if (present[k]) fields.values[k] = removeKey(line, kKeys[k].text, end);
   }
 }
 
 }  // namespace
 
-PackageFields extractFields(std::string_view body) {
+size_t FieldValue::size() const {
+  size_t n = 0;
+  for (std::string_view piece : pieces) n += piece.size();
+  return n;
+}
+
+std::string FieldValue::text() const {
+  std::string out;
+  out.reserve(size());
+  for (std::string_view piece : pieces) out.append(piece);
+  return out;
+}
+
+FieldValues extractFieldValues(std::string_view body) {
   if (const void* zero = std::memchr(body.data(), 0, body.size())) {
     body = body.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - body.data()));
   }
-  PackageFields fields;
+  FieldValues fields;
   size_t start = 0;
   size_t search = 0;
   while (start <= body.size()) {
@@ -118,6 +130,13 @@ PackageFields extractFields(std::string_view body) {
     start = next;
     search = next;
   }
+  return fields;
+}
+
+PackageFields extractFields(std::string_view body) {
+  const FieldValues views = extractFieldValues(body);
+  PackageFields fields;
+  for (size_t k = 0; k < kKeyCount; ++k) fields.*(kKeys[k].field) = views.values[k].text();
   return fields;
 }
 

@@ -1,6 +1,7 @@
 #include "package/hex.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "package/gbk_walk.h"
@@ -25,6 +26,20 @@ constexpr DigitTables makeTables() {
 }
 constexpr DigitTables kDigits = makeTables();
 
+// Byte value of two ASCII characters, indexed by first | second << 7.
+constexpr std::array<uint8_t, 1 << 14> makePairTable() {
+  std::array<uint8_t, 1 << 14> t{};
+  for (int a = 0; a < 128; ++a) {
+    for (int b = 0; b < 128; ++b) t[a | b << 7] = static_cast<uint8_t>(kDigits.upper[a] << 4 | kDigits.upper[b]);
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 1 << 14> kPairs = makePairTable();
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+inline uint8_t pair(const uint8_t* p) { return kPairs[p[0] | p[1] << 7]; }
+
 }  // namespace
 
 Bytes decodeHex(std::string_view text) {
@@ -33,12 +48,20 @@ Bytes decodeHex(std::string_view text) {
   const auto* in = reinterpret_cast<const uint8_t*>(text.data());
   bool trail = false;  // the next byte is the second byte of a two-byte character
   for (size_t k = 0; k < n; ++k) {
+    // Fast path: eight bytes without a lead byte are four plain pairs.
+    while (!trail && k + 4 <= n) {
+      uint64_t word;
+      std::memcpy(&word, in + 2 * k, sizeof(word));
+      if ((word & kHighBits) != 0) break;
+      out[k] = pair(in + 2 * k);
+      out[k + 1] = pair(in + 2 * k + 2);
+      out[k + 2] = pair(in + 2 * k + 4);
+      out[k + 3] = pair(in + 2 * k + 6);
+      k += 4;
+    }
+    if (k == n) break;
     const uint8_t a = in[2 * k];
     const uint8_t b = in[2 * k + 1];
-    if (!trail && (a | b) < kGbkLeadMin) {
-      out[k] = static_cast<uint8_t>(kDigits.upper[a] << 4 | kDigits.upper[b]);
-      continue;
-    }
     const uint8_t va = trail ? kDigits.asIs[a] : kDigits.upper[a];
     const bool bIsTrail = !trail && isGbkLead(a);
     const uint8_t vb = bIsTrail ? kDigits.asIs[b] : kDigits.upper[b];

@@ -29,15 +29,21 @@ LoadResult loadPackage(const Bytes& fileBytes, const std::string& key) {
   if (!seal.passed) return result;
 
   const std::string_view body(reinterpret_cast<const char*>(content.data()), seal.bodySize);
-  PackageFields fields = extractFields(body);
-  if (!fields.complete() || fields.imageHex.size() < kMinImageHexLength) {
+  const FieldValues fields = extractFieldValues(body);
+  const FieldValue& programNumber = fields.values[0];
+  const FieldValue& hardwareVersion = fields.values[1];
+  const FieldValue& softwareVersion = fields.values[2];
+  const FieldValue& imageHex = fields.values[3];
+  if (programNumber.size() == 0 || hardwareVersion.size() == 0 || softwareVersion.size() == 0 ||
+      imageHex.size() < kMinImageHexLength) {
     result.outcome = LoadOutcome::kFormatError;
     return result;
   }
-  result.record.programNumber = lastBytes(fields.programNumber, kIdentityTextLimit);
-  result.record.hardwareVersion = lastBytes(fields.hardwareVersion, kIdentityTextLimit);
-  result.record.softwareVersion = lastBytes(fields.softwareVersion, kIdentityTextLimit);
-  result.record.image = decodeHex(fields.imageHex);
+  result.record.programNumber = lastBytes(programNumber.text(), kIdentityTextLimit);
+  result.record.hardwareVersion = lastBytes(hardwareVersion.text(), kIdentityTextLimit);
+  result.record.softwareVersion = lastBytes(softwareVersion.text(), kIdentityTextLimit);
+  // The image text is decoded where it lies unless key removal split it.
+  result.record.image = imageHex.pieces.size() == 1 ? decodeHex(imageHex.pieces[0]) : decodeHex(imageHex.text());
   result.outcome = LoadOutcome::kLoaded;
   return result;
 }

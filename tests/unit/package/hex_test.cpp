@@ -39,6 +39,47 @@ TEST(Hex, Decoding) {
   }
 }
 
+// The decoding rule written out byte by byte, to check the word-at-a-time path
+// against on long texts that mix plain pairs and double-byte characters.
+Bytes referenceDecode(const std::string& text) {
+  std::string upper = text;
+  for (size_t n = 0; n < upper.size(); ++n) {
+    const auto c = static_cast<uint8_t>(upper[n]);
+    if (c >= 0x80) {
+      ++n;  // the second byte of a double-byte character stays as it is
+    } else if (c >= 'a' && c <= 'z') {
+      upper[n] = static_cast<char>(c - 32);
+    }
+  }
+  auto digit = [](char ch) -> uint8_t {
+    if (ch >= '0' && ch <= '9') return static_cast<uint8_t>(ch - '0');
+    if (ch >= 'A' && ch <= 'F') return static_cast<uint8_t>(ch - 'A' + 10);
+    return 0;
+  };
+  Bytes out(upper.size() / 2);
+  for (size_t k = 0; k < out.size(); ++k) out[k] = static_cast<uint8_t>(digit(upper[2 * k]) << 4 | digit(upper[2 * k + 1]));
+  return out;
+}
+
+TEST(Hex, LongMixedTextsMatchTheByteByByteRule) {
+  const std::string pool = std::string("0123456789abcdefABCDEFxG =") + "\x81\xd6\xfe";
+  uint32_t x = 12345;
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const size_t length = 1 + round * 7 % 300;
+    for (size_t n = 0; n < length; ++n) {
+      x = x * 1103515245u + 12345u;
+      // Mostly plain hexadecimal, with an odd double-byte character now and then.
+      const uint32_t pick = (x >> 16) % 100;
+      text += pick < 95 ? pool[pick % 26] : pool[26 + pick % 3];
+    }
+    const Bytes exact(text.begin(), text.end());
+    EXPECT_EQ(decodeHex(std::string_view(reinterpret_cast<const char*>(exact.data()), exact.size())),
+              referenceDecode(text))
+        << "round " << round;
+  }
+}
+
 TEST(Hex, EncodeThenDecodeEveryByte) {
   Bytes all(256);
   for (int n = 0; n < 256; ++n) all[n] = static_cast<uint8_t>(n);
