@@ -57,12 +57,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "machine-sim: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s\n", server.slavePath().c_str());
-  std::fflush(stdout);
+  // The link first: whoever reads the first line may use it at once.
   if (!options.linkPath.empty() && !makeLink(server.slavePath(), options.linkPath)) {
     std::fprintf(stderr, "machine-sim: cannot link %s\n", options.linkPath.c_str());
     return 1;
   }
+  std::printf("%s\n", server.slavePath().c_str());
+  std::fflush(stdout);
 
   struct sigaction action {};
   action.sa_handler = requestStop;

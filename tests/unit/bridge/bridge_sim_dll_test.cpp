@@ -9,6 +9,7 @@
 
 #include "bridge/bridge_codes.h"
 #include "tests/unit/bridge/bridge_dll_fixture.h"
+#include "tests/unit/bridge/scripted_upgrade.h"
 
 namespace veltrin::bridge::test {
 namespace {
@@ -27,6 +28,7 @@ class SimBridge : public ::testing::Test {
   }
   const BridgeApi& api() { return dll_->api(); }
 
+ public:
   uint32_t write(const std::string& bytes) {
     descriptor_.writeTimeoutMs = static_cast<int32_t>(bytes.size()) * 20;
     int32_t written = 0;
@@ -50,6 +52,7 @@ class SimBridge : public ::testing::Test {
     return body.substr(0, body.size() >= 2 ? body.size() - 2 : 0);
   }
 
+ protected:
   std::unique_ptr<BridgeDll> dll_;
   BridgeDescriptor descriptor_;
 };
@@ -247,6 +250,22 @@ TEST_F(SimBridge, SimDumpWritesTheReceivedBytesOnDisconnect) {
   EXPECT_EQ(readFileText(dump + ".log"), "");
   EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
   EXPECT_EQ(readFileText(dump + ".log"), "7F 18\n");
+}
+
+TEST_F(SimBridge, SimDumpWritesTheFlashedImageWhenTheUpgradeFinishes) {
+  open(kSimIni + "SimDump={dir}image.bin\r\n");
+  const std::string image = dll_->folder() + "image.bin";
+  ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
+  ASSERT_EQ(api().setMode(&descriptor_, kMode38400, 4), kOk);
+  struct Io {
+    SimBridge& test;
+    bool write(const std::string& bytes) { return test.write(bytes) == kOk; }
+    std::string read(int count, int timeoutMs) { return test.read(count, timeoutMs); }
+  } io{*this};
+  const std::string firmware = testFirmware();
+  ASSERT_EQ(runScriptedUpgrade(io, "VT2000", "H1.0", "1.0", firmware), "");
+  // Written when the end marker arrives, before any disconnect.
+  EXPECT_EQ(readFileText(image), firmware);
 }
 
 }  // namespace
