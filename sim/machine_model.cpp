@@ -124,8 +124,11 @@ struct MachineModel::State {
   }
 
   void pullCable(uint64_t now) {
+    pullCable(now, config.faults.replugAfterMs == 0 ? kNever : uint64_t{config.faults.replugAfterMs} * 1000);
+  }
+  void pullCable(uint64_t now, uint64_t duration) {
     pulledFrom = now;
-    pulledUntil = config.faults.replugAfterMs == 0 ? kNever : now + uint64_t{config.faults.replugAfterMs} * 1000;
+    pulledUntil = duration == kNever ? kNever : now + duration;
     resetOnReplug = true;
     outgoing.clear();
     lineFreeAt = now;
@@ -387,6 +390,8 @@ void MachineModel::discardArrived(uint64_t nowUs) {
 }
 
 bool MachineModel::plugged(uint64_t nowUs) const { return state_->pluggedAt(nowUs); }
+
+void MachineModel::unplugFor(uint64_t nowUs, uint64_t durationUs) { state_->pullCable(nowUs, durationUs); }
 
 uint32_t MachineModel::openBridge(uint64_t nowUs) {
   State& s = *state_;

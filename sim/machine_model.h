@@ -54,6 +54,8 @@ class MachineModel {
   // False while the simulated cable is pulled (fault injection); the bridge
   // then refuses to open and fails writes.
   bool plugged(uint64_t nowUs) const;
+  // Pulls the cable at `nowUs` for `durationUs` (tests pull it at any moment).
+  void unplugFor(uint64_t nowUs, uint64_t durationUs);
   // What opening the bridge returns at `nowUs`: 0, 0xE0000003 while the
   // cable is pulled, or the configured open failure while it lasts.
   uint32_t openBridge(uint64_t nowUs);

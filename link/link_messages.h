@@ -1,0 +1,47 @@
+#pragma once
+// The connection sequence's texts, codes and limits, exactly as the program
+// shows and sends them (GBK in the program).
+#include <cstdint>
+
+namespace veltrin::link_texts {
+
+// Opening the bridge; each is shown once until the next successful open.
+inline constexpr const char* kNoDevice =
+    "未检测到USB设备，请插上USB线或拔出USB线重新插入，然后打开机器电源。";
+inline constexpr const char* kDeviceNumberTaken =
+    "当前USB设备号被占用，请拔出其他相同设备或关闭其他机器电源。";
+inline constexpr const char* kOtherDeviceError =
+    "USB设备其他错误，请关闭机器电源，拔出USB线重新插入，然后打开机器电源。";
+inline constexpr const char* kConnecting = "检测到USB设备，正在联机...\r\n用USB线连接机器，打开机器电源。\r\n";
+
+// A write failed: the cable was pulled or the machine failed. The first
+// handshake step says "USB连接线", the later steps "USB线".
+inline constexpr const char* kUnpluggedInProbe =
+    "设备被拔出或其他错误！！！请重新插拔USB连接线，然后打开机器电源。";
+inline constexpr const char* kUnplugged = "设备被拔出或其他错误！！！请重新插拔USB线，然后打开机器电源。";
+
+inline constexpr const char* kReadingIdentity = "开始读取机器信息...\r\n";
+inline constexpr const char* kConnectFailed =
+    "联机失败！！！通讯超时！请选择其他波特率,或者检查串口设置是否正确。";
+inline constexpr const char* kIdentityFailedPanel = "机器信息读取失败！请选择其他波特率,或者请重新插拔USB线。";
+inline constexpr const char* kIdentityFailedBox = "机器信息读取失败！请选择其他波特率,或者请重新插拔USB连接线。";
+inline constexpr const char* kIdentityRead = "机器信息读取成功！\r\n";
+
+}  // namespace veltrin::link_texts
+
+namespace veltrin::link_limits {
+
+inline constexpr uint8_t kProbe = 0x7F;            // first handshake step
+inline constexpr int32_t kRequestWaitUs = 10;      // yields to the message queue only
+inline constexpr int32_t kBeforeBeepWaitUs = 1;
+inline constexpr uint32_t kBeepHz = 500;
+inline constexpr uint32_t kBeepMs = 500;
+inline constexpr int kCodeAttempts = 10;           // second handshake step
+inline constexpr int kIdentityAttempts = 4;        // per identity request
+// Mode block: 0x01, baud-rate index, 0x00, 0x01.
+inline constexpr uint8_t kModeFirst = 0x01;
+inline constexpr uint8_t kModeThird = 0x00;
+inline constexpr uint8_t kModeFourth = 0x01;
+inline constexpr int32_t kModeBlockLength = 4;
+
+}  // namespace veltrin::link_limits
