@@ -2,6 +2,7 @@
 // refusals, the production marker, and the two version questions.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "upgrade/upgrade_run.h"
@@ -28,6 +29,8 @@ struct CheckCase {
   Outcome outcome;
   const char* refusal;                   // panel text of a refusal
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kTitle = "Veltrin升级工具v1.1";
 

@@ -2,6 +2,7 @@
 // ends without completion, count or beep, and the bridge is disconnected.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct StopCase {
   std::string panel;
   uint64_t endsWithinUs;    // how soon after the stop the run has ended
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 const StopCase kStopCases[] = {
     {"DuringConnection", {{"silent", "1"}}, [](const SimRig& r) { return r.clock.nowUs() >= 1000000; }, false,

@@ -2,6 +2,7 @@
 // machine model on virtual time.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,8 @@ struct ReplyCase {
   size_t timeoutLines;     // "通讯超时！重发数据！" lines appended
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
 const ReplyCase kReplyCases[] = {
     {"NakOnce", {{"blockFault", "nak"}, {"blockFaultAt", "5"}, {"blockFaultAttempts", "1"}}, 8, true, nullptr,
      nullptr, 0},
@@ -234,6 +237,8 @@ struct SpreadCase {
   bool completes;
 };
 
+void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.name; }
+
 const SpreadCase kSpreadCases[] = {
     {"TenFailuresInAllComplete", {1, 2, 3, 5, 6, 7, 9, 10, 11, 13}, true},
     {"EleventhFailureInAllFails", {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 15}, false},
@@ -273,6 +278,8 @@ struct WriteFailureCase {
   int failingWrite;  // 1: 0x5E, 2: the "M" frame, 6: the second data frame
   size_t writesReached;
 };
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
 
 const WriteFailureCase kWriteFailures[] = {
     {"StartRequest", 1, 0},
