@@ -2,8 +2,8 @@
 // ends without completion, count or beep, and the bridge is disconnected.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
