@@ -14,19 +14,9 @@ void setSession(Session& session) { g_session = &session; }
 
 void openPackageHook(Shell&) { openPackage(*g_session); }
 
-#ifdef VELTRIN_HAVE_UPGRADE_COMMAND
 void upgradeHook(Shell&) { upgradeCommand(*g_session); }
-void f8Hook(Shell&) { f8Command(*g_session); }
-#else
-void upgradeHook(Shell&) {}
-void f8Hook(Shell&) {}
-#endif
-
-#ifdef VELTRIN_HAVE_MODEL_CHECK
 void modelCheckHook(Shell&) { modelCheckCommand(*g_session); }
-#else
-void modelCheckHook(Shell&) {}
-#endif
+void f8Hook(Shell&) { f8Command(*g_session); }
 
 void registerF8(void (*handler)(int32_t), uint32_t virtualKey) { registerHotkey(handler, virtualKey, 0, 0); }
 
