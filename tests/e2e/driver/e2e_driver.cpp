@@ -5,6 +5,8 @@
 //   gone <title> [ms]                 wait until no such window exists
 //   text <title> <id>                 a control's text (id 0: the title)
 //   wait-text <title> <id> <text> [ms]
+//   wait-contains <title> <id> <text> [ms]   until the control's text holds <text>
+//   fill-open <title> <path> [ms]     wait for an open-file dialog, type the path, press Open
 //   enabled|visible <title> <id>      1 or 0
 //   click <title> <id>                a button click (posted)
 //   menu <title> <id>                 a menu command (posted)
@@ -18,7 +20,7 @@
 //   iconic|foreground <title>         1 or 0
 //   kill <title>                      end the window's process
 //
-// "main" stands for the program's title. Texts print as UTF-8 lines; a
+// "main" stands for the program's title, "open" for its open-file dialog's. Texts print as UTF-8 lines; a
 // failed command prints why on stderr and exits with 1.
 #include <windows.h>
 #include <commctrl.h>
@@ -33,11 +35,18 @@
 namespace {
 
 const wchar_t kMainTitle[] = L"Veltrin\u5347\u7EA7\u5DE5\u5177v1.1";
+const wchar_t kOpenFileTitle[] = L"\u6253\u5F00\u6587\u4EF6";
+// The file-name field of the common open dialog: a combo box in newer
+// templates (cmb13), an edit control in older ones and in Wine's (edt1).
+constexpr int kFileNameCombo = 0x47C;
+constexpr int kFileNameEdit = 0x480;
 constexpr int kDefaultWaitMs = 15000;
 constexpr int kPollMs = 50;
 
 std::wstring resolveTitle(const wchar_t* title) {
-  return std::wcscmp(title, L"main") == 0 ? std::wstring(kMainTitle) : std::wstring(title);
+  if (std::wcscmp(title, L"main") == 0) return kMainTitle;
+  if (std::wcscmp(title, L"open") == 0) return kOpenFileTitle;
+  return title;
 }
 
 void printLine(const std::wstring& text) {
@@ -187,6 +196,19 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
 
+  if (command == L"fill-open") {
+    if (argc < 4) return failWith("fill-open needs the path");
+    HWND dialog = waitWindow(title, arg(4, kDefaultWaitMs));
+    if (dialog == nullptr) return failWith("no open-file dialog");
+    HWND field = GetDlgItem(dialog, kFileNameCombo);
+    if (field == nullptr) field = GetDlgItem(dialog, kFileNameEdit);
+    if (field == nullptr) return failWith("the dialog has no file-name field");
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]), SMTO_ABORTIFHUNG, 5000, &ignored);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return 0;
+  }
+
   HWND window = findWindow(title);
   if (window == nullptr) return failWith("no such window");
   const int id = arg(3, 0);
@@ -204,6 +226,16 @@ int run(int argc, wchar_t** argv) {
     const std::wstring expected = argv[4];
     const DWORD start = GetTickCount();
     while (windowText(item) != expected) {
+      if (static_cast<int>(GetTickCount() - start) >= arg(5, kDefaultWaitMs)) {
+        printLine(windowText(item));
+        return failWith("text did not appear");
+      }
+      Sleep(kPollMs);
+    }
+  } else if (command == L"wait-contains") {
+    if (argc < 5) return failWith("wait-contains needs the expected text");
+    const DWORD start = GetTickCount();
+    while (windowText(item).find(argv[4]) == std::wstring::npos) {
       if (static_cast<int>(GetTickCount() - start) >= arg(5, kDefaultWaitMs)) {
         printLine(windowText(item));
         return failWith("text did not appear");
