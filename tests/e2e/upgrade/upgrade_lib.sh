@@ -1,0 +1,164 @@
+# Shared steps of the upgrade and model-check scenarios: packages made with
+# mubtool, the open-file dialog, the bridge library's settings, machine-sim on
+# a COM port of the Wine prefix, and waits on the program's controls.
+# Source it from a test_*.sh. Besides lib.sh's variables CTest supplies
+# E2E_MUBTOOL (mubtool.exe) and E2E_MACHINE_SIM (Linux machine-sim; may be absent).
+source "$(dirname "${BASH_SOURCE[0]}")/../app/lib.sh"
+
+# Control IDs of the main window.
+FILE_ID=1003 FILE_HW=1004 FILE_SW=1006
+MACHINE_ID=1010 MACHINE_HW=1011 MACHINE_SW=1014
+PANEL=1016 FILE_PATH=1018 STATUS=1019 PROGRESS=1020 PERCENT=1021
+OPEN_BUTTON=1022 BAUD_LIST=1024 COUNTER=1026 MODEL_CHECK=1027 UPGRADE=1029
+
+# The connecting text and the other lines every successful connection shows.
+CONNECTING_TEXT=$'检测到USB设备，正在联机...\n用USB线连接机器，打开机器电源。\n'
+IDENTIFIED_TEXT=$'开始读取机器信息...\n机器信息读取成功！\n'
+
+SIM_PID=
+SIM_LINK=
+upgrade_cleanup() {
+  cleanup
+  if [ -n "$SIM_PID" ]; then
+    kill "$SIM_PID" 2>/dev/null
+    wait "$SIM_PID" 2>/dev/null
+  fi
+  [ -n "$SIM_LINK" ] && [ -L "$SIM_LINK" ] && rm -f "$SIM_LINK"
+  return 0
+}
+trap upgrade_cleanup EXIT
+
+# The Windows form of a Linux path (Wine's Z: drive is the root).
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+
+# A control's text with CR LF line ends made plain LF.
+ctext() { drv text main "$1"; }
+panel() { drv text main "$PANEL"; }
+
+# wait_value <expected> <seconds> <command...>: polls the command until it
+# prints the expected value; prints the last value and fails on time-out.
+wait_value() {
+  local expected=$1 limit=$2 value= start=$SECONDS
+  shift 2
+  while :; do
+    value=$("$@")
+    [ "$value" == "$expected" ] && return 0
+    if [ $((SECONDS - start)) -ge "$limit" ]; then echo "$value"; return 1; fi
+    sleep 0.1
+  done
+}
+
+# Waits until the message panel holds the text; a failed check otherwise.
+wait_panel() {  # wait_panel <what> <text> [seconds]
+  if drv wait-contains main "$PANEL" "$2" "$((${3:-30} * 1000))" >/dev/null; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1: the panel never held [$2]; it reads [$(panel)]"
+    failures=$((failures + 1))
+  fi
+}
+
+# An image of `size` bytes that differs from block to block.
+make_image() {  # make_image <file> <size>
+  head -c "$2" /dev/urandom > "$1"
+}
+
+# make_package <file.mub> <image> <id> <hw> <sw>, texts in UTF-8; run in the
+# scenario's folder so that mubtool.exe sees plain relative paths.
+make_package() {
+  (cd "$E2E_WORK" && wine "$E2E_MUBTOOL" pack --id "$3" --hw "$4" --sw "$5" \
+     --image "$(basename "$2")" -o "$(basename "$1")" </dev/null >/dev/null 2>&1)
+}
+
+# Opens the package through the open-file dialog, as a user would; waits for
+# the load's outcome in the message panel.
+open_package() {  # open_package <file.mub>
+  drv click main "$OPEN_BUTTON"
+  if ! drv fill-open open "$(winpath "$1")" 15000 >/dev/null; then
+    echo "FAIL: no open-file dialog"; failures=$((failures + 1)); return 1
+  fi
+  drv gone open 15000 >/dev/null
+  wait_panel "package loaded" "文件读取成功。." 30
+}
+
+# BridgeMini.ini beside the program, written in GBK with CR LF line ends from
+# UTF-8 lines. The library reads it at every connect.
+bridge_ini() {  # bridge_ini <line>...
+  printf '%s\r\n' "$@" | iconv -f UTF-8 -t GBK > "$E2E_WORK/BridgeMini.ini"
+}
+
+# The bytes that the library's simulated machine received, as hex tokens,
+# from its SimDump log (written when the bridge disconnects).
+wait_file() {  # wait_file <file> [seconds]
+  local limit=$((${2:-15} * 10)) n=0
+  while [ ! -s "$1" ]; do
+    [ $n -ge $limit ] && return 1
+    sleep 0.1
+    n=$((n + 1))
+  done
+}
+# A hex log as one line of tokens; its last token.
+byte_list() { tr -s ' \n' '  ' < "$1" | sed 's/^ *//; s/ *$//'; }
+last_byte() { byte_list "$1" | awk '{print $NF}'; }
+
+# Starts machine-sim on a free COM port of the prefix: SIM_PORT (e.g. COM23),
+# SIM_PID, SIM_LINK. Exits 77 (skipped) without machine-sim.
+start_machine_sim() {  # start_machine_sim <machine-sim options>...
+  if [ ! -x "${E2E_MACHINE_SIM:-}" ]; then
+    echo "SKIPPED: machine-sim not found at ${E2E_MACHINE_SIM:-} (scripts/build builds it in build/release)"
+    exit 77
+  fi
+  mkdir -p "$WINEPREFIX/dosdevices"
+  local n
+  for n in $(seq 41 70); do
+    if [ ! -e "$WINEPREFIX/dosdevices/com$n" ] && [ ! -L "$WINEPREFIX/dosdevices/com$n" ]; then
+      SIM_LINK=$WINEPREFIX/dosdevices/com$n
+      SIM_PORT=COM$n
+      break
+    fi
+  done
+  [ -n "$SIM_LINK" ] || { echo "FAIL: no free COM port in $WINEPREFIX/dosdevices"; exit 1; }
+  "$E2E_MACHINE_SIM" --link "$SIM_LINK" "$@" >"$E2E_WORK/machine-sim.out" 2>"$E2E_WORK/machine-sim.err" &
+  SIM_PID=$!
+  local i
+  for i in $(seq 100); do
+    [ -L "$SIM_LINK" ] && [ -s "$E2E_WORK/machine-sim.out" ] && return 0
+    kill -0 "$SIM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "FAIL: machine-sim did not start: $(cat "$E2E_WORK/machine-sim.err")"
+  exit 1
+}
+
+stop_machine_sim() {
+  [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
+  SIM_PID=
+  [ -n "$SIM_LINK" ] && [ -L "$SIM_LINK" ] && rm -f "$SIM_LINK"
+  SIM_LINK=
+  return 0
+}
+
+# The idle controls after a run: captions and enabled states.
+check_idle() {  # check_idle <upgrade button enabled: 0|1>
+  check "upgrade caption" "升级(F8)" "$(ctext $UPGRADE)"
+  check "model-check caption" "型号检测" "$(ctext $MODEL_CHECK)"
+  check "open-file button enabled" "1" "$(drv enabled main $OPEN_BUTTON)"
+  check "baud-rate list enabled" "1" "$(drv enabled main $BAUD_LIST)"
+  check "model-check button enabled" "1" "$(drv enabled main $MODEL_CHECK)"
+  check "upgrade button enabled" "$1" "$(drv enabled main $UPGRADE)"
+}
+
+# Waits for the program to end after a close request; the exit code.
+close_app() {
+  drv close main
+  check "exit code" "0" "$(wait_exit "$APP_EXIT" 30)"
+}
+
+# The image as the machine's flash holds it: padded with 0xFF to whole
+# 128-byte blocks.
+padded_copy() {  # padded_copy <image> <out>
+  local size pad
+  size=$(stat -c %s "$1")
+  pad=$(( (128 - size % 128) % 128 ))
+  { cat "$1"; head -c "$pad" /dev/zero | tr '\0' '\377'; } > "$2"
+}
