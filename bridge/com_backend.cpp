@@ -25,8 +25,10 @@ class ComBackend final : public Backend {
   ComBackend(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   ~ComBackend() override { CloseHandle(handle_); }
 
+  // Speed and purge do not wait for a read or write on another thread: the
+  // driver takes them while I/O is pending, and the handle lives as long as
+  // this object.
   uint32_t setBaudRate(uint32_t bitsPerSecond) override {
-    std::unique_lock<std::timed_mutex> lock(io_);
     if (closed_) return kNotConnected;
     return configure(bitsPerSecond);
   }
@@ -99,7 +101,6 @@ class ComBackend final : public Backend {
   }
 
   uint32_t clear() override {
-    std::unique_lock<std::timed_mutex> lock(io_);
     if (closed_) return kNotConnected;
     if (!PurgeComm(handle_, PURGE_RXCLEAR | PURGE_RXABORT)) return fail(kPortSetupFailed, "PurgeComm");
     return kOk;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bridge/bridge_codes.h"
 #include "tests/unit/bridge/bridge_dll_fixture.h"
@@ -137,6 +138,40 @@ TEST_F(ComBridge, DisconnectDuringAReadReturnsAtOnceAndTheReadWithinItsTimeOut) 
   EXPECT_EQ(received, 0);
   EXPECT_LT(readMillis, 3000u);
   // Once the read has let go of the port, it opens again.
+  openAndHandshake();
+}
+
+TEST_F(ComBridge, CallsFromSeveralThreadsAtOnceNeitherCrashNorBlock) {
+  openAndHandshake();
+  std::atomic<bool> go{false};
+  std::atomic<int> badCounts{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      BridgeDescriptor own = startupDescriptor();
+      own.readTimeoutMs = 20;
+      own.writeTimeoutMs = 20;
+      while (!go) Sleep(0);
+      for (int i = 0; i < 30; ++i) {
+        uint8_t buffer[4] = {0x7F};
+        int32_t count = -1;
+        api().writeData(&own, buffer, 1, &count);
+        api().readData(&own, buffer, 4, &count);
+        if (count < 0 || count > 4) ++badCounts;
+        if (t == 0 && i % 10 == 5) api().disconnectBridge(&own);
+        if (t == 1 && i % 10 == 0) api().connectBridge(&own, kDeviceNumber);
+        if (t == 2) api().clearDevBuffer(&own);
+      }
+    });
+  }
+  const DWORD start = GetTickCount();
+  go = true;
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(badCounts, 0);
+  EXPECT_LT(millisSince(start), 15000u);  // 60 calls of at most 20 ms per thread, plus opens
+  // The port is usable afterwards, once the machine has sent the replies
+  // still queued from the threads' probes (the handshake clears them).
+  Sleep(200);
   openAndHandshake();
 }
 
