@@ -49,7 +49,7 @@ for id in $UPGRADE $OPEN_BUTTON $BAUD_LIST; do
   check "control $id disabled while it runs" "0" "$(drv enabled main $id)"
 done
 drv click main $MODEL_CHECK
-check "stop text" "0" "$(wait_value "型号检测被停止！" 15 panel >/dev/null; echo $?)"
+check "stop text" "型号检测被停止！" "$(poll "型号检测被停止！" 15 panel)"
 check_idle 1
 check "identity fields emptied" "" "$(ctext $MACHINE_ID)"
 wait_file "$E2E_WORK/machine.bin.log"
@@ -60,7 +60,7 @@ bridge_ini '[Bridge]' 'Port=COM97'
 drv click main $MODEL_CHECK
 wait_panel "no-device text" "未检测到USB设备，请插上USB线或拔出USB线重新插入，然后打开机器电源。"
 drv click main $MODEL_CHECK
-check "stop text" "0" "$(wait_value "型号检测被停止！" 15 panel >/dev/null; echo $?)"
+check "stop text" "型号检测被停止！" "$(poll "型号检测被停止！" 15 panel)"
 check_idle 1
 
 echo "-- COM back end to machine-sim"

@@ -48,6 +48,10 @@ wait_value() {
   done
 }
 
+# poll <expected> <seconds> <command...>: the expected value once the command
+# prints it, else the command's last value.
+poll() { wait_value "$@" && echo "$1"; }
+
 # Waits until the message panel holds the text; a failed check otherwise.
 wait_panel() {  # wait_panel <what> <text> [seconds]
   if drv wait-contains main "$PANEL" "$2" "$((${3:-30} * 1000))" >/dev/null; then
