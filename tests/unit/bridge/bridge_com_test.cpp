@@ -20,7 +20,6 @@ namespace {
 const std::string kSimProgramNumber = "点钞机";
 const uint8_t kMode38400[4] = {0x01, 0x03, 0x00, 0x01};
 
-DWORD millisSince(DWORD start) { return GetTickCount() - start; }
 
 class ComBridge : public ::testing::Test {
  protected:
@@ -143,32 +142,9 @@ TEST_F(ComBridge, DisconnectDuringAReadReturnsAtOnceAndTheReadWithinItsTimeOut) 
 
 TEST_F(ComBridge, CallsFromSeveralThreadsAtOnceNeitherCrashNorBlock) {
   openAndHandshake();
-  std::atomic<bool> go{false};
-  std::atomic<int> badCounts{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 3; ++t) {
-    threads.emplace_back([&, t] {
-      BridgeDescriptor own = startupDescriptor();
-      own.readTimeoutMs = 20;
-      own.writeTimeoutMs = 20;
-      while (!go) Sleep(0);
-      for (int i = 0; i < 30; ++i) {
-        uint8_t buffer[4] = {0x7F};
-        int32_t count = -1;
-        api().writeData(&own, buffer, 1, &count);
-        api().readData(&own, buffer, 4, &count);
-        if (count < 0 || count > 4) ++badCounts;
-        if (t == 0 && i % 10 == 5) api().disconnectBridge(&own);
-        if (t == 1 && i % 10 == 0) api().connectBridge(&own, kDeviceNumber);
-        if (t == 2) api().clearDevBuffer(&own);
-      }
-    });
-  }
-  const DWORD start = GetTickCount();
-  go = true;
-  for (auto& thread : threads) thread.join();
-  EXPECT_EQ(badCounts, 0);
-  EXPECT_LT(millisSince(start), 15000u);  // 60 calls of at most 20 ms per thread, plus opens
+  const ThreadStormResult storm = callFromThreadsAtOnce(api(), 3, 30);
+  EXPECT_EQ(storm.badCounts, 0);
+  EXPECT_LT(storm.elapsedMs, 15000u);  // no call blocks: 30 rounds of 20 ms time-outs per thread, plus opens
   // The port is usable afterwards, once the machine has sent the replies
   // still queued from the threads' probes (the handshake clears them).
   Sleep(200);

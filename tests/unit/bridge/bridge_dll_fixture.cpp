@@ -1,6 +1,8 @@
 #include "tests/unit/bridge/bridge_dll_fixture.h"
 
 #include <atomic>
+#include <thread>
+#include <vector>
 #include <cstdio>
 
 namespace veltrin::bridge::test {
@@ -87,6 +89,36 @@ std::string readFileText(const std::string& path) {
   while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
   std::fclose(file);
   return content;
+}
+
+DWORD millisSince(DWORD start) { return GetTickCount() - start; }
+
+ThreadStormResult callFromThreadsAtOnce(const BridgeApi& api, int threads, int rounds) {
+  std::atomic<bool> go{false};
+  std::atomic<int> badCounts{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      BridgeDescriptor own = startupDescriptor();
+      own.readTimeoutMs = 20;
+      own.writeTimeoutMs = 20;
+      while (!go) Sleep(0);
+      for (int i = 0; i < rounds; ++i) {
+        uint8_t buffer[4] = {0x7F};
+        int32_t count = -1;
+        api.writeData(&own, buffer, 1, &count);
+        api.readData(&own, buffer, 4, &count);
+        if (count < 0 || count > 4) ++badCounts;
+        if (t == 0 && i % 10 == 5) api.disconnectBridge(&own);
+        if (t == 1 && i % 10 == 0) api.connectBridge(&own, kDeviceNumber);
+        if (t == 2) api.clearDevBuffer(&own);
+      }
+    });
+  }
+  const DWORD start = GetTickCount();
+  go = true;
+  for (auto& worker : workers) worker.join();
+  return {badCounts.load(), millisSince(start)};
 }
 
 }  // namespace veltrin::bridge::test

@@ -38,4 +38,16 @@ BridgeDescriptor startupDescriptor();
 // Reads a whole file; empty when it does not exist.
 std::string readFileText(const std::string& path);
 
+DWORD millisSince(DWORD start);
+
+// What a storm of calls from several threads at once did to an open bridge.
+struct ThreadStormResult {
+  int badCounts = 0;  // count words outside 0..wanted
+  DWORD elapsedMs = 0;
+};
+// `threads` threads each make `rounds` probe writes and reads with 20 ms
+// time-outs; the first also disconnects, the second reconnects and the
+// third clears the receive buffer now and then.
+ThreadStormResult callFromThreadsAtOnce(const BridgeApi& api, int threads, int rounds);
+
 }  // namespace veltrin::bridge::test

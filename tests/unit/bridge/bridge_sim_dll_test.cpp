@@ -17,7 +17,6 @@ namespace {
 const std::string kSimIni = "[Bridge]\r\nPort=sim\r\n";
 const uint8_t kMode38400[4] = {0x01, 0x03, 0x00, 0x01};
 
-DWORD millisSince(DWORD start) { return GetTickCount() - start; }
 
 class SimBridge : public ::testing::Test {
  protected:
@@ -212,32 +211,9 @@ TEST_F(SimBridge, DisconnectOnAnotherThreadEndsAPendingReadWithinItsTimeOut) {
 TEST_F(SimBridge, CallsFromSeveralThreadsAtOnceNeitherCrashNorBlock) {
   open(kSimIni);
   ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
-  std::atomic<bool> go{false};
-  std::atomic<int> badCounts{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] {
-      BridgeDescriptor own = startupDescriptor();
-      own.readTimeoutMs = 20;
-      own.writeTimeoutMs = 20;
-      while (!go) Sleep(0);
-      for (int i = 0; i < 40; ++i) {
-        uint8_t buffer[4] = {0x7F};
-        int32_t count = -1;
-        api().writeData(&own, buffer, 1, &count);
-        api().readData(&own, buffer, 4, &count);
-        if (count < 0 || count > 4) ++badCounts;
-        if (t == 0 && i % 10 == 5) api().disconnectBridge(&own);
-        if (t == 1 && i % 10 == 0) api().connectBridge(&own, kDeviceNumber);
-        if (t == 2) api().clearDevBuffer(&own);
-      }
-    });
-  }
-  const DWORD start = GetTickCount();
-  go = true;
-  for (auto& thread : threads) thread.join();
-  EXPECT_EQ(badCounts, 0);
-  EXPECT_LT(millisSince(start), 10000u);  // 80 calls of at most 20 ms per thread
+  const ThreadStormResult storm = callFromThreadsAtOnce(api(), 4, 40);
+  EXPECT_EQ(storm.badCounts, 0);
+  EXPECT_LT(storm.elapsedMs, 10000u);  // no call blocks: 40 rounds of 20 ms time-outs per thread
 }
 
 TEST_F(SimBridge, SimDumpWritesTheReceivedBytesOnDisconnect) {
