@@ -6,12 +6,8 @@
 
 namespace veltrin {
 
-namespace {
-
-constexpr const char* kModelCheckIdleCaption = "型号检测";
-constexpr const char* kModelCheckStopped = "型号检测被停止！";
-
-}  // namespace
+using upgrade_texts::kModelCheckIdleCaption;
+using upgrade_texts::kModelCheckStopped;
 
 void modelCheckCommand(Session& session) {
   Host& host = session.host;

@@ -31,8 +31,12 @@ void upgradeCommand(Session& s) {
   s.bridge.disconnectBridge(&s.state.descriptor);
 }
 
+// F8 during a model check is ignored: an upgrade started inside the check's
+// waits would share its bridge, and the check would then go on over a
+// disconnected line.
 void f8Command(Session& s) {
   if (s.state.packageLoaded == 0) return;
+  if (s.host.text(kModelCheckButton) != kModelCheckIdleCaption) return;
   s.host.bringToFront();
   upgradeCommand(s);
 }

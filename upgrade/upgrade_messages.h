@@ -9,6 +9,8 @@ namespace veltrin::upgrade_texts {
 inline constexpr const char* kUpgradeIdleCaption = "升级(F8)";
 inline constexpr const char* kStopCaption = "停止";
 inline constexpr const char* kUpgradeStopped = "升级被停止！";
+inline constexpr const char* kModelCheckIdleCaption = "型号检测";
+inline constexpr const char* kModelCheckStopped = "型号检测被停止！";
 
 // Production-only marker at the end of the window title (8 bytes in GBK).
 inline constexpr const char* kProductionMarker = "生产专用";

@@ -101,5 +101,30 @@ TEST(UpgradeCommand, RunsAgainAfterACompletedUpgrade) {
   expectCompleted(rig, package);
 }
 
+// F8 pressed while a model check connects: the check goes on alone and ends
+// normally; no upgrade starts on its line.
+TEST(UpgradeCommand, F8DuringAModelCheckIsIgnored) {
+  SimRig rig;
+  rig.loadPackage(newerPackage(rig.machine.config(), 2 * 128));
+  bool pressed = false;
+  rig.host.when([&] { return rig.bridge.countCalls(BridgeCall::Fn::Connect) > 0; },
+                [&] {
+                  pressed = true;
+                  f8Command(rig.session);
+                });
+
+  modelCheckCommand(rig.session);
+
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(rig.host.bringToFrontCount(), 0);
+  EXPECT_FALSE(wrote(rig, kStartBlock));
+  EXPECT_FALSE(rig.machine.inLoader());
+  EXPECT_EQ(rig.host.textOf(kMachineSoftwareVersion), rig.machine.config().softwareVersion);
+  EXPECT_EQ(rig.host.textOf(kUpgradeButton), kUpgradeIdleCaption);
+  EXPECT_EQ(rig.host.textOf(kModelCheckButton), kModelCheckIdleCaption);
+  EXPECT_TRUE(rig.host.isEnabled(kUpgradeButton));
+  EXPECT_FALSE(rig.bridge.isOpen());
+}
+
 }  // namespace
 }  // namespace veltrin::upgrade_test
