@@ -40,8 +40,8 @@ upgrade_and_check() {  # upgrade_and_check <count afterwards>
 
 echo "-- simulated back end: 64 whole blocks"
 fresh_folder
-# A slow flash keeps the transfer on screen for a few seconds.
-bridge_ini '[Bridge]' 'Port=sim' "SimDump=$(winpath "$E2E_WORK/machine.bin")" '[Machine]' 'flashWriteDelayUs=30000'
+# A slow flash keeps the transfer on screen for a few seconds (64 blocks of about 85 ms).
+bridge_ini '[Bridge]' 'Port=sim' "SimDump=$(winpath "$E2E_WORK/machine.bin")" '[Machine]' 'flashWriteDelayUs=50000'
 make_image "$E2E_WORK/whole.bin" 8192
 make_package "$E2E_WORK/whole.mub" "$E2E_WORK/whole.bin" VT2000 H1.0 2.0
 start_app_and_wait
@@ -59,7 +59,7 @@ wait_file "$E2E_WORK/machine.bin"
 check "flashed image equals the package image" "0" "$(cmp -s "$E2E_WORK/whole.bin" "$E2E_WORK/machine.bin"; echo $?)"
 
 echo "-- COM back end to machine-sim: a partial last block"
-start_machine_sim --baud 38400 --set flashWriteDelayUs=200000 --dump-image "$E2E_WORK/machine-sim.bin" --log "$E2E_WORK/received.log"
+start_machine_sim --baud 38400 --set flashWriteDelayUs=500000 --dump-image "$E2E_WORK/machine-sim.bin" --log "$E2E_WORK/received.log"
 bridge_ini '[Bridge]' "Port=$SIM_PORT"
 make_image "$E2E_WORK/partial.bin" 1000
 make_package "$E2E_WORK/partial.mub" "$E2E_WORK/partial.bin" VT2000 H1.0 2.1
