@@ -106,11 +106,13 @@ byte_list() { tr -s ' \n' '  ' < "$1" | sed 's/^ *//; s/ *$//'; }
 last_byte() { byte_list "$1" | awk '{print $NF}'; }
 
 # Starts machine-sim on a free COM port of the prefix: SIM_PORT (e.g. COM23),
-# SIM_PID, SIM_LINK. Exits 77 (skipped) without machine-sim.
+# SIM_PID, SIM_LINK. Without machine-sim the scenario ends here: skipped (77)
+# when everything before passed.
 start_machine_sim() {  # start_machine_sim <machine-sim options>...
   if [ ! -x "${E2E_MACHINE_SIM:-}" ]; then
     echo "SKIPPED: machine-sim not found at ${E2E_MACHINE_SIM:-} (scripts/build builds it in build/release)"
-    exit 77
+    [ "$failures" -eq 0 ] && exit 77
+    finish  # the earlier checks' failures still count
   fi
   mkdir -p "$WINEPREFIX/dosdevices"
   local n
