@@ -8,20 +8,10 @@ namespace veltrin::bridge {
 
 namespace {
 
-// Paths go to fopen, which takes the ANSI code page (GBK on Chinese Windows).
-std::string toAnsi(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), result.data(), size,
-                      nullptr, nullptr);
-  return result;
-}
-
-std::string readWholeFile(const std::string& path) {
+// Wide all the way, so a folder name outside the ANSI code page still works.
+std::string readWholeFile(const std::wstring& path) {
   std::string content;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = _wfopen(path.c_str(), L"rb");
   if (file == nullptr) return content;
   char chunk[4096];
   size_t n = 0;
@@ -30,9 +20,15 @@ std::string readWholeFile(const std::string& path) {
   return content;
 }
 
+std::wstring widen(const char* ascii) {
+  std::wstring text;
+  while (*ascii != '\0') text.push_back(static_cast<wchar_t>(*ascii++));
+  return text;
+}
+
 }  // namespace
 
-std::string libraryFolder() {
+std::wstring libraryFolder() {
   HMODULE self = nullptr;
   if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -50,11 +46,11 @@ std::string libraryFolder() {
     path.resize(path.size() * 2);
   }
   const size_t slash = path.find_last_of(L"\\/");
-  return toAnsi(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1));
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 BridgeSettings loadBridgeSettings() {
-  BridgeSettings settings = parseBridgeSettings(readWholeFile(libraryFolder() + kSettingsFileName));
+  BridgeSettings settings = parseBridgeSettings(readWholeFile(libraryFolder() + widen(kSettingsFileName)));
   // The process environment itself, not the C runtime's copy of it.
   char value[256] = {};
   const DWORD length = GetEnvironmentVariableA(kPortEnvironmentVariable, value, sizeof(value));

@@ -7,8 +7,8 @@
 
 namespace veltrin::bridge {
 
-// The folder this DLL was loaded from, with a trailing backslash (GBK/ANSI).
-std::string libraryFolder();
+// The folder this DLL was loaded from, with a trailing backslash.
+std::wstring libraryFolder();
 // The settings in effect now; a missing file gives the defaults.
 BridgeSettings loadBridgeSettings();
 

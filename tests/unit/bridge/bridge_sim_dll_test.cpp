@@ -245,4 +245,36 @@ TEST_F(SimBridge, SimDumpWritesTheFlashedImageWhenTheUpgradeFinishes) {
 }
 
 }  // namespace
+// The settings file is found beside the library even when the folder's name
+// has characters outside the ANSI code page (here Hangul, which GBK lacks).
+TEST(BridgeSettingsFile, IsReadFromAFolderNamedOutsideTheAnsiCodePage) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"bridge-\uD55C\uAE00-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"\\";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring source = self;
+  source = source.substr(0, source.find_last_of(L"\\/") + 1) + L"BridgeMini.dll";
+  ASSERT_TRUE(CopyFileW(source.c_str(), (folder + L"BridgeMini.dll").c_str(), FALSE));
+  const HANDLE ini = CreateFileW((folder + L"BridgeMini.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(ini, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(ini, kSimIni.data(), static_cast<DWORD>(kSimIni.size()), &written, nullptr);
+  CloseHandle(ini);
+  SetEnvironmentVariableA("VELTRIN_BRIDGE_PORT", nullptr);
+
+  const HMODULE module = LoadLibraryW((folder + L"BridgeMini.dll").c_str());
+  ASSERT_NE(module, nullptr);
+  const auto connect = reinterpret_cast<ConnectBridgeFn>(reinterpret_cast<void*>(GetProcAddress(module, "MA101_ConnectBridge")));
+  const auto disconnect =
+      reinterpret_cast<DisconnectBridgeFn>(reinterpret_cast<void*>(GetProcAddress(module, "MA101_DisconnectBridge")));
+  BridgeDescriptor descriptor = startupDescriptor();
+  EXPECT_EQ(connect(&descriptor, kDeviceNumber), kOk);  // the simulated machine, not "no device"
+  disconnect(&descriptor);
+  FreeLibrary(module);
+}
+
 }  // namespace veltrin::bridge::test
