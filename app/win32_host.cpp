@@ -27,7 +27,22 @@ std::string Win32Host::text(ControlId id) {
 }
 
 void Win32Host::setText(ControlId id, const std::string& text) {
+  if (id == kPercentLabel) {
+    showPercent(text);
+    return;
+  }
   if (ui::Control* control = shell_.control(id)) control->setText(text);
+}
+
+// The percent label lies over the progress bar with a transparent background:
+// the bar is painted first and the label's text on top of it, or the bar's own
+// repaint hides the label. The run sets the text before every data frame, so
+// an unchanged text costs nothing.
+void Win32Host::showPercent(const std::string& text) {
+  if (shell_.percentLabel.text() == text) return;
+  shell_.percentLabel.setText(text);
+  shell_.progressBar.redrawNow();
+  shell_.percentLabel.redrawNow();
 }
 
 void Win32Host::appendText(ControlId id, const std::string& text) {

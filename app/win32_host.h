@@ -33,6 +33,7 @@ class Win32Host : public Host {
   Bytes readFileExclusive(const std::string& path) override;
 
  private:
+  void showPercent(const std::string& text);
   Shell& shell_;
 };
 

@@ -43,6 +43,8 @@ void Control::setHeight(int height) {
   SetWindowPos(hwnd_, nullptr, 0, 0, rect.right - rect.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Control::redrawNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+
 void PushButton::onClick(Dialog& dialog, std::function<void()> handler) { dialog.onCommand(id_, std::move(handler)); }
 
 }  // namespace veltrin::ui

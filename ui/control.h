@@ -24,6 +24,8 @@ class Control {
   void focus();
   int height() const;
   void setHeight(int height);
+  // Repaints now rather than at the next WM_PAINT of the queue.
+  void redrawNow();
 
  protected:
   HWND hwnd_ = nullptr;
