@@ -117,25 +117,11 @@ TEST_F(ComBridge, BadBaudIndexKeepsThePortWorking) {
 
 TEST_F(ComBridge, DisconnectDuringAReadReturnsAtOnceAndTheReadWithinItsTimeOut) {
   openAndHandshake();
-  std::atomic<DWORD> readMillis{0};
-  std::atomic<int32_t> received{-1};
-  std::thread reader([&] {
-    BridgeDescriptor own = startupDescriptor();
-    own.readTimeoutMs = 2000;
-    uint8_t buffer[4];
-    int32_t count = -1;
-    const DWORD start = GetTickCount();
-    api().readData(&own, buffer, 4, &count);
-    readMillis = millisSince(start);
-    received = count;
-  });
-  Sleep(100);
-  const DWORD start = GetTickCount();
-  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
-  EXPECT_LT(millisSince(start), 500u);
-  reader.join();
-  EXPECT_EQ(received, 0);
-  EXPECT_LT(readMillis, 3000u);
+  const DisconnectDuringRead outcome = disconnectWhileReading(api(), descriptor_, 2000);
+  EXPECT_EQ(outcome.disconnectResult, kOk);
+  EXPECT_LT(outcome.disconnectMs, 500u);
+  EXPECT_EQ(outcome.received, 0);
+  EXPECT_LT(outcome.readMs, 3000u);
   // Once the read has let go of the port, it opens again.
   openAndHandshake();
 }

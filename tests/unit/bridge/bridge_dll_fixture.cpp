@@ -93,6 +93,31 @@ std::string readFileText(const std::string& path) {
 
 DWORD millisSince(DWORD start) { return GetTickCount() - start; }
 
+DisconnectDuringRead disconnectWhileReading(const BridgeApi& api, BridgeDescriptor& descriptor,
+                                            int32_t readTimeoutMs) {
+  DisconnectDuringRead result;
+  std::atomic<DWORD> readMs{0};
+  std::atomic<int32_t> received{-1};
+  std::thread reader([&] {
+    BridgeDescriptor own = startupDescriptor();
+    own.readTimeoutMs = readTimeoutMs;
+    uint8_t buffer[4];
+    int32_t count = -1;
+    const DWORD start = GetTickCount();
+    api.readData(&own, buffer, 4, &count);
+    readMs = millisSince(start);
+    received = count;
+  });
+  Sleep(100);  // let the read start waiting
+  const DWORD start = GetTickCount();
+  result.disconnectResult = api.disconnectBridge(&descriptor);
+  result.disconnectMs = millisSince(start);
+  reader.join();
+  result.readMs = readMs;
+  result.received = received;
+  return result;
+}
+
 ThreadStormResult callFromThreadsAtOnce(const BridgeApi& api, int threads, int rounds) {
   std::atomic<bool> go{false};
   std::atomic<int> badCounts{0};

@@ -40,6 +40,17 @@ std::string readFileText(const std::string& path);
 
 DWORD millisSince(DWORD start);
 
+// A read pending on another thread (with `readTimeoutMs`) while `descriptor`
+// disconnects: how long the disconnect and the read took, what the read got.
+struct DisconnectDuringRead {
+  uint32_t disconnectResult = 0;
+  DWORD disconnectMs = 0;
+  DWORD readMs = 0;
+  int32_t received = -1;
+};
+DisconnectDuringRead disconnectWhileReading(const BridgeApi& api, BridgeDescriptor& descriptor,
+                                            int32_t readTimeoutMs);
+
 // What a storm of calls from several threads at once did to an open bridge.
 struct ThreadStormResult {
   int badCounts = 0;  // count words outside 0..wanted

@@ -187,25 +187,11 @@ TEST_F(SimBridge, BadArgumentsAreRefusedWithoutTouchingMemory) {
 TEST_F(SimBridge, DisconnectOnAnotherThreadEndsAPendingReadWithinItsTimeOut) {
   open(kSimIni + "[Machine]\r\nsilent=1\r\n");
   ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
-  std::atomic<DWORD> readMillis{0};
-  std::atomic<int32_t> received{-1};
-  std::thread reader([&] {
-    BridgeDescriptor own = startupDescriptor();
-    own.readTimeoutMs = 3000;
-    uint8_t buffer[4];
-    int32_t count = -1;
-    const DWORD start = GetTickCount();
-    api().readData(&own, buffer, 4, &count);
-    readMillis = millisSince(start);
-    received = count;
-  });
-  Sleep(100);
-  const DWORD start = GetTickCount();
-  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
-  EXPECT_LT(millisSince(start), 500u);
-  reader.join();
-  EXPECT_EQ(received, 0);
-  EXPECT_LT(readMillis, 2500u);
+  const DisconnectDuringRead outcome = disconnectWhileReading(api(), descriptor_, 3000);
+  EXPECT_EQ(outcome.disconnectResult, kOk);
+  EXPECT_LT(outcome.disconnectMs, 500u);
+  EXPECT_EQ(outcome.received, 0);
+  EXPECT_LT(outcome.readMs, 2500u);
 }
 
 TEST_F(SimBridge, CallsFromSeveralThreadsAtOnceNeitherCrashNorBlock) {
