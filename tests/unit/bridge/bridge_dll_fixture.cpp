@@ -93,6 +93,23 @@ std::string readFileText(const std::string& path) {
 
 DWORD millisSince(DWORD start) { return GetTickCount() - start; }
 
+uint32_t writeText(const BridgeApi& api, BridgeDescriptor& descriptor, const std::string& bytes) {
+  descriptor.writeTimeoutMs = static_cast<int32_t>(bytes.size()) * 20;
+  int32_t written = 0;
+  return api.writeData(&descriptor, reinterpret_cast<const uint8_t*>(bytes.data()),
+                       static_cast<int32_t>(bytes.size()), &written);
+}
+
+std::string readText(const BridgeApi& api, BridgeDescriptor& descriptor, int32_t count,
+                     int32_t timeoutMs) {
+  descriptor.readTimeoutMs = timeoutMs;
+  std::string buffer(static_cast<size_t>(count), '\0');
+  int32_t received = -1;
+  api.readData(&descriptor, reinterpret_cast<uint8_t*>(buffer.data()), count, &received);
+  buffer.resize(static_cast<size_t>(received > 0 ? received : 0));
+  return buffer;
+}
+
 DisconnectDuringRead disconnectWhileReading(const BridgeApi& api, BridgeDescriptor& descriptor,
                                             int32_t readTimeoutMs) {
   DisconnectDuringRead result;

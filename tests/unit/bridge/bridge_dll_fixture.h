@@ -40,6 +40,12 @@ std::string readFileText(const std::string& path);
 
 DWORD millisSince(DWORD start);
 
+// A write with the program's time-out of 20 ms a byte; the library's result.
+uint32_t writeText(const BridgeApi& api, BridgeDescriptor& descriptor, const std::string& bytes);
+// What arrived of `count` bytes within `timeoutMs`.
+std::string readText(const BridgeApi& api, BridgeDescriptor& descriptor, int32_t count,
+                     int32_t timeoutMs);
+
 // A read pending on another thread (with `readTimeoutMs`) while `descriptor`
 // disconnects: how long the disconnect and the read took, what the read got.
 struct DisconnectDuringRead {

@@ -28,19 +28,9 @@ class SimBridge : public ::testing::Test {
   const BridgeApi& api() { return dll_->api(); }
 
  public:
-  uint32_t write(const std::string& bytes) {
-    descriptor_.writeTimeoutMs = static_cast<int32_t>(bytes.size()) * 20;
-    int32_t written = 0;
-    return api().writeData(&descriptor_, reinterpret_cast<const uint8_t*>(bytes.data()),
-                           static_cast<int32_t>(bytes.size()), &written);
-  }
+  uint32_t write(const std::string& bytes) { return writeText(api(), descriptor_, bytes); }
   std::string read(int32_t count, int32_t timeoutMs) {
-    descriptor_.readTimeoutMs = timeoutMs;
-    std::string buffer(static_cast<size_t>(count), '\0');
-    int32_t received = -1;
-    api().readData(&descriptor_, reinterpret_cast<uint8_t*>(buffer.data()), count, &received);
-    buffer.resize(static_cast<size_t>(std::max(received, 0)));
-    return buffer;
+    return readText(api(), descriptor_, count, timeoutMs);
   }
   // The payload of the identity frame that answers `letter`.
   std::string identity(char letter) {
