@@ -21,14 +21,20 @@ SimBridge::~SimBridge() {
 }
 
 BridgeCall& SimBridge::record(BridgeCall::Fn fn, const BridgeDescriptor* d) {
-  BridgeCall call;
-  call.fn = fn;
-  call.readTimeoutMs = d ? d->readTimeoutMs : 0;
-  call.writeTimeoutMs = d ? d->writeTimeoutMs : 0;
-  call.startUs = clock_.nowUs();
-  call.endUs = call.startUs;
-  calls_.push_back(call);
-  return calls_.back();
+  BridgeCall* call = &scratch_;
+  if (recording_) {
+    calls_.emplace_back();
+    call = &calls_.back();
+  }
+  call->fn = fn;
+  call->data.clear();
+  call->count = 0;
+  call->result = 0;
+  call->readTimeoutMs = d ? d->readTimeoutMs : 0;
+  call->writeTimeoutMs = d ? d->writeTimeoutMs : 0;
+  call->startUs = clock_.nowUs();
+  call->endUs = call->startUs;
+  return *call;
 }
 
 uint32_t SimBridge::connectBridge(BridgeDescriptor* d, int32_t deviceNumber) {
@@ -55,32 +61,31 @@ uint32_t SimBridge::setMode(BridgeDescriptor* d, const uint8_t* mode, int32_t le
 
 uint32_t SimBridge::writeData(BridgeDescriptor* d, const uint8_t* data, int32_t count, int32_t* written) {
   SimBridge& self = *current_;
-  const size_t index = self.calls_.size();
-  self.record(BridgeCall::Fn::Write, d);
+  BridgeCall& call = self.record(BridgeCall::Fn::Write, d);
   Bytes block;
   if (data && count > 0) block.assign(data, data + count);
-  self.calls_[index].data = block;
-  self.calls_[index].count = count;
+  call.count = count;
   if (written) *written = 0;
   if (!self.open_ || !self.machine_.plugged(self.clock_.nowUs())) {
-    self.calls_[index].result = kSimWriteFailed;
+    call.result = kSimWriteFailed;
+    call.data = std::move(block);
     return kSimWriteFailed;
   }
   self.clock_.advanceBy(self.machine_.wireTimeUs(block.size()));
   if (!block.empty()) self.machine_.receive(block, self.clock_.nowUs());
   if (written) *written = count;
-  self.calls_[index].endUs = self.clock_.nowUs();
+  call.endUs = self.clock_.nowUs();
+  call.data = std::move(block);
   return kBridgeOk;
 }
 
 uint32_t SimBridge::readData(BridgeDescriptor* d, uint8_t* buffer, int32_t count, int32_t* received) {
   SimBridge& self = *current_;
-  const size_t index = self.calls_.size();
-  self.record(BridgeCall::Fn::Read, d);
-  self.calls_[index].count = count;
+  BridgeCall& call = self.record(BridgeCall::Fn::Read, d);
+  call.count = count;
   if (received) *received = 0;
   if (!self.open_) {
-    self.calls_[index].result = kSimNotOpen;
+    call.result = kSimNotOpen;
     return kSimNotOpen;
   }
   const size_t wanted = static_cast<size_t>(std::max(count, 0));
@@ -99,8 +104,8 @@ uint32_t SimBridge::readData(BridgeDescriptor* d, uint8_t* buffer, int32_t count
   }
   std::copy(got.begin(), got.end(), buffer);
   if (received) *received = static_cast<int32_t>(got.size());
-  self.calls_[index].data = got;
-  self.calls_[index].endUs = self.clock_.nowUs();
+  call.endUs = self.clock_.nowUs();
+  call.data = std::move(got);
   return kBridgeOk;
 }
 

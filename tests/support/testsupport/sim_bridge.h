@@ -49,6 +49,8 @@ class SimBridge {
   void makeCurrent() { current_ = this; }
 
   bool isOpen() const { return open_; }
+  // Off: calls are no longer kept (long soaks make millions of them).
+  void setRecording(bool on) { recording_ = on; }
   const std::vector<BridgeCall>& calls() const { return calls_; }
   // Every block the program wrote, in order (failed writes included).
   std::vector<Bytes> writes() const;
@@ -71,6 +73,8 @@ class SimBridge {
   BridgeApi api_;
   bool open_ = false;
   std::vector<BridgeCall> calls_;
+  bool recording_ = true;
+  BridgeCall scratch_;  // the call being made while not recording
 };
 
 }  // namespace veltrin::testsupport

@@ -61,7 +61,7 @@ std::optional<uint64_t> TestHost::nextEventUs() const {
 }
 
 void TestHost::pumpWait(int32_t microseconds) {
-  pumpWaits_.push_back(microseconds);
+  if (!lean_) pumpWaits_.push_back(microseconds);
   const uint64_t target = clock_.nowUs() + static_cast<uint64_t>(std::max(microseconds, 0));
   dispatchDue();
   for (;;) {
@@ -116,7 +116,7 @@ std::vector<std::string> TestHost::panelReplacements() const {
 
 void TestHost::setProgress(int position) {
   progress_ = std::clamp(position, 0, 100);
-  progressHistory_.push_back(progress_);
+  if (!lean_) progressHistory_.push_back(progress_);
 }
 
 int TestHost::progress() { return progress_; }
@@ -143,7 +143,7 @@ void TestHost::beep(uint32_t frequencyHz, uint32_t durationMs) {
 uint32_t TestHost::tickCount() { return static_cast<uint32_t>(clock_.nowUs() / 1000); }
 
 void TestHost::armReplyTimer(uint32_t intervalMs) {
-  replyTimerArms_.push_back(intervalMs);
+  if (!lean_) replyTimerArms_.push_back(intervalMs);
   timerIntervalMs_ = std::max(intervalMs, kMinTimerMs);
   nextTickUs_ = clock_.nowUs() + timerIntervalMs_ * 1000ull;
 }

@@ -92,6 +92,9 @@ class TestHost : public Host {
   void setBaudIndex(int index) { baudIndex_ = index; }
   void setWindowTitle(const std::string& title) { title_ = title; }
   void setLimitUs(uint64_t limitUs) { limitUs_ = limitUs; }
+  // Lean: no log of every wait, progress step and timer arming (long soaks
+  // run millions of waits); the panel, boxes and beeps are still logged.
+  void setLean(bool lean) { lean_ = lean; }
 
   // --- inspection ---------------------------------------------------------
   bool isEnabled(ControlId id) const;
@@ -154,6 +157,7 @@ class TestHost : public Host {
   int openFileDialogs_ = 0;
   uint64_t limitUs_ = kDefaultLimitUs;
   bool limitHit_ = false;
+  bool lean_ = false;
 };
 
 }  // namespace veltrin::testsupport
