@@ -437,21 +437,23 @@ uint32_t MachineModel::baudRate() const { return state_->baud; }
 
 uint64_t MachineModel::wireTimeUs(size_t count) const { return count * state_->byteTime(); }
 
-void MachineModel::receive(const Bytes& bytes, uint64_t nowUs) {
+size_t MachineModel::receive(const Bytes& bytes, uint64_t nowUs) {
   State& s = *state_;
   s.settle(nowUs);
-  if (!s.pluggedAt(nowUs) || s.config.faults.silent) return;
+  if (!s.pluggedAt(nowUs)) return 0;
+  if (s.config.faults.silent) return bytes.size();
   const MachineFaults& f = s.config.faults;
-  for (uint8_t b : bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
     ++s.bytesArrived;
     if (f.unplugOn == UnplugStep::Byte && s.bytesArrived == static_cast<uint64_t>(f.unplugAt)) {
       s.pullCable(nowUs);  // this byte is lost with the cable
-      return;
+      return i;
     }
-    s.received.push_back(b);
-    s.take(b, nowUs);
-    if (!s.pluggedAt(nowUs)) return;  // pulled by this very byte
+    s.received.push_back(bytes[i]);
+    s.take(bytes[i], nowUs);
+    if (!s.pluggedAt(nowUs)) return bytes.size();  // the request arrived whole, then the cable went
   }
+  return bytes.size();
 }
 
 Bytes MachineModel::transmit(size_t max, uint64_t nowUs) {

@@ -45,8 +45,10 @@ class MachineModel {
   // Wire time of `count` bytes at the current baud rate, in microseconds.
   uint64_t wireTimeUs(size_t count) const;
 
-  // Host to machine: `bytes` have finished arriving at `nowUs`.
-  void receive(const Bytes& bytes, uint64_t nowUs);
+  // Host to machine: `bytes` have finished arriving at `nowUs`. Returns how
+  // many of them reached the line before a cable pulled by one of them went
+  // (all of them unless unplugOn=byte cut the write short).
+  size_t receive(const Bytes& bytes, uint64_t nowUs);
   // Machine to host: the bytes complete on the wire by `nowUs`, at most
   // `max`, removed from the machine's send queue.
   Bytes transmit(size_t max, uint64_t nowUs);

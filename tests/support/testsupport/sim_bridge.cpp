@@ -72,7 +72,15 @@ uint32_t SimBridge::writeData(BridgeDescriptor* d, const uint8_t* data, int32_t 
     return kSimWriteFailed;
   }
   self.clock_.advanceBy(self.machine_.wireTimeUs(block.size()));
-  if (!block.empty()) self.machine_.receive(block, self.clock_.nowUs());
+  const size_t delivered = block.empty() ? 0 : self.machine_.receive(block, self.clock_.nowUs());
+  if (delivered < block.size()) {
+    // The cable went in the middle of this write: the adapter vanished with
+    // bytes still to send, so the write fails.
+    call.result = kSimWriteFailed;
+    call.endUs = self.clock_.nowUs();
+    call.data = std::move(block);
+    return kSimWriteFailed;
+  }
   if (written) *written = count;
   call.endUs = self.clock_.nowUs();
   call.data = std::move(block);

@@ -3,7 +3,8 @@
 // their wire time; reads wait (moving the clock) until the wanted count has
 // arrived or the descriptor's read time-out has passed. Opening gives
 // 0xE0000003 while the cable is pulled and the model's scripted open
-// failures; writes fail while pulled, before an open or after a disconnect;
+// failures; writes fail while pulled, before an open or after a disconnect,
+// and when the cable goes in the middle of them (unplugOn=byte);
 // reads then give 0 bytes. Every call is recorded with the descriptor's
 // time-out fields as the call saw them.
 //

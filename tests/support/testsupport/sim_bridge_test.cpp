@@ -67,6 +67,16 @@ TEST(SimBridge, WritesFailAndReadsAreEmptyWhenClosedOrPulled) {
   EXPECT_NE(writeBlock(rig.session, {0x18}), kBridgeOk);
 }
 
+TEST(SimBridge, AWriteCutShortByThePulledCableFails) {
+  // The end marker's third byte is the 7th byte since power-on: the cable
+  // goes with it, so the machine never sees the whole marker.
+  SimRig rig(machineWith({{"unplugOn", "byte"}, {"unplugAt", "7"}}));
+  ASSERT_EQ(rig.session.bridge.connectBridge(&rig.state.descriptor, 1), kBridgeOk);
+  EXPECT_EQ(writeBlock(rig.session, toBytes("QMRX")), kBridgeOk);
+  EXPECT_NE(writeBlock(rig.session, {0x04, 0x00, 0x00, 0x00}), kBridgeOk);
+  EXPECT_EQ(rig.machine.receivedLog(), (Bytes{'Q', 'M', 'R', 'X', 0x04, 0x00}));
+}
+
 TEST(SimBridge, RecordsTheDescriptorTimeoutsEachCallSaw) {
   SimRig rig;
   rig.session.bridge.connectBridge(&rig.state.descriptor, 1);

@@ -211,7 +211,8 @@ TEST(MachineCableFaults, UnplugAtTheNthByteLosesThatByteAndWhatFollows) {
   MachineModel m(config);
   Wire w{m};
   w.send(toBytes("QM"));
-  w.send(toBytes("RX"));  // R is the third byte: the cable goes with it
+  w.nowUs += m.wireTimeUs(2);
+  EXPECT_EQ(m.receive(toBytes("RX"), w.nowUs), 0u) << "R is the third byte: the cable goes with it";
   EXPECT_TRUE(w.collect().empty());
   EXPECT_EQ(m.receivedLog(), toBytes("QM"));
   EXPECT_FALSE(m.plugged(w.nowUs));
