@@ -1,6 +1,7 @@
 #include "soak/soak_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "link/link_messages.h"
@@ -83,13 +84,23 @@ const char* soakOutcomeName(SoakOutcome outcome) {
   return index < std::size(kNames) ? kNames[index] : "?";
 }
 
-SoakResult runPlan(const SoakPlan& plan) {
+static void printCalls(const testsupport::SimBridge& bridge) {
+  static const char* const kNames[] = {"connect", "setMode", "write", "read", "clear", "disconnect"};
+  for (const auto& call : bridge.calls()) {
+    std::printf("%10llu us %-10s count %4d result %08X", static_cast<unsigned long long>(call.startUs),
+                kNames[static_cast<int>(call.fn)], call.count, call.result);
+    for (size_t i = 0; i < std::min<size_t>(call.data.size(), 12); ++i) std::printf(" %02X", call.data[i]);
+    std::printf(call.data.size() > 12 ? " ...\n" : "\n");
+  }
+}
+
+SoakResult runPlan(const SoakPlan& plan, bool trace) {
   SimRig rig(plan.machine);
   rig.host.setBaudIndex(plan.baudIndex);
   if (plan.productionTitle) rig.host.setWindowTitle(rig.host.windowTitle() + upgrade_texts::kProductionMarker);
   rig.host.setLimitUs(kHangLimitUs);
-  rig.host.setLean(true);
-  rig.bridge.setRecording(false);
+  rig.host.setLean(!trace);
+  rig.bridge.setRecording(trace);
   rig.loadPackage(plan.package);
   for (int answer : plan.boxAnswers) rig.host.answerNextBox(answer);
   if (plan.stopClickUs) rig.host.at(*plan.stopClickUs, [&rig] { clickStop(rig); });
@@ -138,6 +149,7 @@ SoakResult runPlan(const SoakPlan& plan) {
     }
   }
   checkIdleAfterwards(rig, result);
+  if (trace) printCalls(rig.bridge);
   return result;
 }
 

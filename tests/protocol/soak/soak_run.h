@@ -43,6 +43,7 @@ inline constexpr uint64_t kUnpluggedPatienceUs = 100'000;
 // No run of a plan takes this long in virtual time; one that does hangs.
 inline constexpr uint64_t kHangLimitUs = 1'200'000'000;
 
-SoakResult runPlan(const SoakPlan& plan);
+// With `trace`, every bridge call of the run is printed (for a replay).
+SoakResult runPlan(const SoakPlan& plan, bool trace = false);
 
 }  // namespace veltrin::soak

@@ -1,6 +1,7 @@
 // Seeded soak of the whole upgrade command. Every run draws its machine,
 // faults, package, answers and stop click from its seed; a failing seed is
-// replayed alone with VELTRIN_SOAK_SEED=<seed>.
+// replayed alone with VELTRIN_SOAK_SEED=<seed> (add VELTRIN_SOAK_TRACE=1 to
+// print every bridge call of that run).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,7 +45,7 @@ TEST(Soak, EverySeededRunEndsTrueAndIdle) {
   int reported = 0;
   for (uint64_t seed = first; seed < first + runs; ++seed) {
     const SoakPlan plan = planRun(seed);
-    const SoakResult result = runPlan(plan);
+    const SoakResult result = runPlan(plan, only && envNumber("VELTRIN_SOAK_TRACE").value_or(0) != 0);
     tally.add(plan, result);
     if (only) std::printf("%s\n", report(plan, result).c_str());
     if (!result.violations.empty() && reported++ < kReportedFailures) ADD_FAILURE() << report(plan, result);
