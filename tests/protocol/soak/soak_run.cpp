@@ -122,6 +122,12 @@ SoakResult runPlan(const SoakPlan& plan, bool trace) {
 
   upgradeCommand(rig.session);
 
+  SoakResult result = judgeRun(rig, plan.package.image, counterBefore);
+  if (trace) printCalls(rig.bridge);
+  return result;
+}
+
+SoakResult judgeRun(testsupport::SimRig& rig, const Bytes& image, const std::string& counterBefore) {
   SoakResult result;
   result.virtualUs = rig.clock.nowUs();
   result.hang = rig.host.limitHit();
@@ -132,7 +138,7 @@ SoakResult runPlan(const SoakPlan& plan, bool trace) {
   if (completionShown && !counted) result.violations.push_back("completion shown, counter unchanged");
   if (counted) {
     result.outcome = SoakOutcome::Completed;
-    const bool imageRight = rig.machine.flashImage() == paddedImage(plan.package.image);
+    const bool imageRight = rig.machine.flashImage() == paddedImage(image);
     if (!imageRight || !rig.machine.upgradeFinished()) {
       result.falseSuccess = true;
       result.violations.push_back(std::string("FALSE SUCCESS: ") +
@@ -149,7 +155,6 @@ SoakResult runPlan(const SoakPlan& plan, bool trace) {
     }
   }
   checkIdleAfterwards(rig, result);
-  if (trace) printCalls(rig.bridge);
   return result;
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bytes.h"
 #include "soak/soak_plan.h"
+#include "testsupport/sim_rig.h"
 
 namespace veltrin::soak {
 
@@ -45,5 +47,9 @@ inline constexpr uint64_t kHangLimitUs = 1'200'000'000;
 
 // With `trace`, every bridge call of the run is printed (for a replay).
 SoakResult runPlan(const SoakPlan& plan, bool trace = false);
+
+// The checks above on a rig whose upgrade command has returned; `image` is
+// the package's firmware, `counterBefore` the counter's text before the run.
+SoakResult judgeRun(testsupport::SimRig& rig, const Bytes& image, const std::string& counterBefore);
 
 }  // namespace veltrin::soak
