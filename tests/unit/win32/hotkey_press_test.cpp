@@ -72,7 +72,8 @@ TEST_F(HotkeyPressTest, APressOfAnUnknownIdentifierIsDropped) {
 
 TEST_F(HotkeyPressTest, PressesWhileAHandlerRunsEachGetAThread) {
   // The first handler is held; the service must still take the next presses
-  // (auto-repeat of a held key arrives like this, back to back).
+  // (quick presses arrive like this, back to back; the key is up between
+  // them, so none of them is taken for the repeat of a held key).
   g_presses.hold();
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(simulatePress(hotkeyServiceThreadId(), f8_, 0, VK_F8));
