@@ -11,6 +11,7 @@
 #include "app/settings_file.h"
 #include "app/single_instance.h"
 #include "app/win32_host.h"
+#include "app/run_guard.h"
 #include "app/run_hooks.h"
 #include "package/package_key.h"
 #include "res/resource_ids.h"
@@ -105,10 +106,9 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
   window.onCommand(IDM_ABOUT, [&shell] {
     showAboutBox(shell.instance, shell.mainWindow.handle(), shell.mainWindow.title());
   });
-  window.onClose([&shell] {
-    exitSequence(shell);
-    return false;
-  });
+  // A close during a run is asked about; the exit waits for the run to unwind.
+  guardRuns(shell, [&shell] { exitSequence(shell); }, [&shell] { stopRunHook(shell); });
+  window.onClose([&shell] { return closeRequested(shell); });
 
   // 16: the bridge library must stand beside the program.
   checkAndBindBridge(shell);
