@@ -78,12 +78,14 @@ std::wstring windowText(HWND window) {
 struct Search {
   std::wstring title;
   bool messageBox;  // only visible windows without a menu
+  bool withMenu;    // only windows with a menu: the main window, not its boxes
   HWND found;
 };
 
 BOOL CALLBACK matchTitle(HWND window, LPARAM lParam) {
   auto* search = reinterpret_cast<Search*>(lParam);
   if (search->messageBox && (!IsWindowVisible(window) || GetMenu(window) != nullptr)) return TRUE;
+  if (search->withMenu && GetMenu(window) == nullptr) return TRUE;
   if (windowText(window) != search->title) return TRUE;
   search->found = window;
   return FALSE;
@@ -91,8 +93,8 @@ BOOL CALLBACK matchTitle(HWND window, LPARAM lParam) {
 
 // A message box may carry the main window's title: `messageBox` tells them
 // apart (the main window has a menu, a box has none).
-HWND findWindow(const std::wstring& title, bool messageBox = false) {
-  Search search{title, messageBox, nullptr};
+HWND findWindow(const std::wstring& title, bool messageBox = false, bool withMenu = false) {
+  Search search{title, messageBox, withMenu, nullptr};
   EnumWindows(&matchTitle, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -209,7 +211,8 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
 
-  HWND window = findWindow(title);
+  // While a question is up, "main" still means the window with the menu.
+  HWND window = findWindow(title, false, std::wcscmp(argv[2], L"main") == 0);
   if (window == nullptr) return failWith("no such window");
   const int id = arg(3, 0);
   if (command == L"menu") {

@@ -40,6 +40,7 @@ drv press main 7
 check "one box only" "none" "$(no_box)"
 wait_panel "upgrade complete" "升级完成！" 120
 check "counter" "1" "$(ctext $COUNTER)"
+wait_value "升级(F8)" 10 ctext $UPGRADE >/dev/null
 check_idle 1
 wait_file "$E2E_WORK/machine-sim.bin"
 check "flashed image equals the package image" "0" "$(cmp -s "$E2E_WORK/fw-padded.bin" "$E2E_WORK/machine-sim.bin"; echo $?)"

@@ -59,6 +59,7 @@ check "open-file button disabled" "0" "$(open_offered)"
 check "menu 10002 refused" "refused" "$(menu_open_refused)"
 drv press main 7
 wait_panel "cancelled" "您取消了本次更新" 30
+wait_value "升级(F8)" 10 ctext $UPGRADE >/dev/null
 check_idle 1
 
 echo "-- during the transfer"
@@ -71,6 +72,7 @@ check "open-file button disabled" "0" "$(open_offered)"
 check "menu 10002 refused" "refused" "$(menu_open_refused)"
 check "package fields unchanged" "$before" "$(package_fields)"
 wait_panel "upgrade complete" "升级完成！" 120
+wait_value "升级(F8)" 10 ctext $UPGRADE >/dev/null
 check_idle 1
 wait_file "$E2E_WORK/machine-sim.bin"
 check "flashed image equals the package image" "0" "$(cmp -s "$E2E_WORK/fw-padded.bin" "$E2E_WORK/machine-sim.bin"; echo $?)"
