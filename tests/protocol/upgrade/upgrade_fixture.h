@@ -97,6 +97,13 @@ inline void expectCompleted(const SimRig& rig, const PackageRecord& package) {
   EXPECT_TRUE(rig.machine.upgradeFinished());
 }
 
+// The old panel line after a silent wait claimed a resend that no longer
+// happens; no run may show it.
+inline void expectNoResendAfterSilenceLine(const SimRig& rig) {
+  for (const auto& op : rig.host.panelLog())
+    EXPECT_EQ(op.text.find("重发数据"), std::string::npos) << op.text;
+}
+
 // What every run that did not complete must leave: no completion line, no
 // new count, no beep but the connection's own (`connectionBeeps`).
 inline void expectNotCompleted(const SimRig& rig, size_t connectionBeeps = 0) {
