@@ -18,17 +18,25 @@ class HotkeyPressFilter {
   // Longer than the longest auto-repeat delay a keyboard can be set to (1 s).
   static constexpr uint32_t kQuietSpellMs = 1500;
 
-  // A hotkey message arrived at `nowMs` (a millisecond tick that may wrap):
+  // A hotkey message made at `messageMs` (a millisecond tick that may wrap):
   // true when it is a new press, false when it repeats a held key.
-  bool acceptMessage(uint32_t nowMs) {
-    const bool newPress = !awaitingRelease_ || nowMs - lastMessageMs_ >= kQuietSpellMs;
-    lastMessageMs_ = nowMs;
+  bool acceptMessage(uint32_t messageMs) {
+    if (!awaitingRelease_ && releaseSeen_ && static_cast<int32_t>(messageMs - releaseSeenMs_) <= 0) {
+      return false;  // a repeat made before the release, handled only now
+    }
+    const bool newPress = !awaitingRelease_ || messageMs - lastMessageMs_ >= kQuietSpellMs;
+    lastMessageMs_ = messageMs;
     if (newPress) awaitingRelease_ = true;
     return newPress;
   }
 
-  // The key was seen up: the next message is a new press.
-  void keyReleased() { awaitingRelease_ = false; }
+  // The key was seen up at `seenMs`: the next message made after that is a
+  // new press.
+  void keyReleased(uint32_t seenMs) {
+    awaitingRelease_ = false;
+    releaseSeen_ = true;
+    releaseSeenMs_ = seenMs;
+  }
 
   // True while the key should be polled for its release.
   bool awaitingRelease() const { return awaitingRelease_; }
@@ -36,6 +44,8 @@ class HotkeyPressFilter {
  private:
   bool awaitingRelease_ = false;
   uint32_t lastMessageMs_ = 0;
+  bool releaseSeen_ = false;
+  uint32_t releaseSeenMs_ = 0;
 };
 
 }  // namespace veltrin

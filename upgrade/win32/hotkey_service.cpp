@@ -82,7 +82,7 @@ bool pollReleases() {
   for (HotkeyEntry& entry : g_entries) {
     if (!entry.presses.awaitingRelease()) continue;
     if (!keyDown(entry.virtualKey)) {
-      entry.presses.keyReleased();
+      entry.presses.keyReleased(GetTickCount());
     } else {
       waiting = true;
     }
@@ -98,7 +98,6 @@ void handleServiceMessage(const MSG& msg) {
   for (HotkeyEntry& entry : g_entries) {
     if (msg.message == WM_HOTKEY && static_cast<WPARAM>(entry.identifier) == msg.wParam) {
       // Held down, the key repeats: only a new press runs the handler.
-      if (entry.presses.awaitingRelease() && !keyDown(entry.virtualKey)) entry.presses.keyReleased();
       if (entry.presses.acceptMessage(msg.time)) startHandlerThread(entry.handler, entry.identifier);
       return;
     }
@@ -116,7 +115,8 @@ DWORD WINAPI serviceThread(LPVOID) {
     // release, wakes up now and then to look at it.
     MsgWaitForMultipleObjectsEx(0, nullptr, awaitingRelease ? kReleasePollMilliseconds : INFINITE, QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
-    // Every message queued so far, then the keys that are still held.
+    // Every message queued so far first, then the keys that are still held:
+    // a repeat queued before the release was seen is still a repeat.
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_HOTKEY || msg.message == kRegisterPendingMessage) {

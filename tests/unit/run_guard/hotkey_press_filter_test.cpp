@@ -22,7 +22,7 @@ std::vector<uint32_t> acceptedPresses(const std::vector<Event>& events) {
   std::vector<uint32_t> accepted;
   for (const Event& event : events) {
     if (event.kind == Event::Released) {
-      filter.keyReleased();
+      filter.keyReleased(event.atMs);
     } else if (filter.acceptMessage(event.atMs)) {
       accepted.push_back(event.atMs);
     }
@@ -50,15 +50,21 @@ TEST(HotkeyPressFilter, DecidesWhichMessagesArePresses) {
     std::vector<Event> events;
     V presses;
   };
-  const Event release{Event::Released, 0};
+  const auto release = [](uint32_t atMs) { return Event{Event::Released, atMs}; };
   const std::vector<Case> cases = {
-      {"one tap", {{Event::Message, 1000}, release}, V{1000}},
+      {"one tap", {{Event::Message, 1000}, release(1100)}, V{1000}},
       {"held for five seconds: the repeats are not presses", held(1000, 6000), V{1000}},
       {"held with the slowest repeat (1 s delay, 400 ms period)", held(1000, 6000, 1000, 400), V{1000}},
-      {"two taps in quick succession, released between", {{Event::Message, 1000}, release, {Event::Message, 1150}},
-       V{1000, 1150}},
-      {"held, released, held again", held(1000, 3000) + std::vector<Event>{release} + held(3200, 5000),
+      {"two taps in quick succession, released between",
+       {{Event::Message, 1000}, release(1080), {Event::Message, 1150}}, V{1000, 1150}},
+      {"held, released, held again", held(1000, 3000) + std::vector<Event>{release(3010)} + held(3200, 5000),
        V{1000, 3200}},
+      // The last repeat was made just before the key went up and is handled
+      // only after the release was seen.
+      {"a repeat handled after the release was seen",
+       {{Event::Message, 1000}, {Event::Message, 1500}, release(1530), {Event::Message, 1520},
+        {Event::Message, 1530}, {Event::Message, 1700}},
+       V{1000, 1700}},
       // The release was never seen (a stale key state): the key must not go
       // dead, a press after a quiet spell counts.
       {"release unseen, next press after a quiet spell",
@@ -78,7 +84,7 @@ TEST(HotkeyPressFilter, PollsOnlyBetweenAPressAndItsRelease) {
   EXPECT_FALSE(filter.awaitingRelease());
   ASSERT_TRUE(filter.acceptMessage(10));
   EXPECT_TRUE(filter.awaitingRelease());
-  filter.keyReleased();
+  filter.keyReleased(20);
   EXPECT_FALSE(filter.awaitingRelease());
 }
 
