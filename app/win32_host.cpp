@@ -1,7 +1,10 @@
 #include "app/win32_host.h"
 
+#include <new>
+
 #include "app/logic/clock_text.h"
 #include "link/win32/pump_wait.h"
+#include "package/package_format.h"
 #include "ui/gbk_text.h"
 #include "ui/message_box.h"
 
@@ -107,11 +110,18 @@ Bytes Win32Host::readFileExclusive(const std::string& path) {
   pumpWait(kExclusiveOpenWaitUs);
   Bytes bytes;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()) {
-      bytes.clear();
+  // A file larger than any package could be is not read at all: it arrives
+  // empty and is refused as illegal or damaged, at no memory cost.
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+      static_cast<unsigned long long>(size.QuadPart) <= kMaxPackageFileSize) {
+    try {
+      bytes.resize(static_cast<size_t>(size.QuadPart));
+      DWORD got = 0;
+      if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()) {
+        bytes.clear();
+      }
+    } catch (const std::bad_alloc&) {
+      Bytes().swap(bytes);
     }
   }
   CloseHandle(file);

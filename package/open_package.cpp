@@ -54,9 +54,9 @@ void openPackage(Session& session) {
   }
 
   // A file that cannot be opened with sharing denied, or read, arrives empty.
-  const Bytes data = host.readFileExclusive(*path);
+  Bytes data = host.readFileExclusive(*path);
   const std::string key = setUpPackageKey(state.companyCode);
-  LoadResult result = loadPackage(data, key);
+  LoadResult result = loadPackage(std::move(data), key);
   if (result.outcome == LoadOutcome::kIllegalOrDamaged) {
     showError(host, kMsgIllegalOrDamaged);
     return;
