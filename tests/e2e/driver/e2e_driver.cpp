@@ -280,7 +280,7 @@ int run(int argc, wchar_t** argv) {
     // A single-line edit field answers with its first visible character.
     const LRESULT firstVisible = SendMessageW(item, EM_GETFIRSTVISIBLELINE, 0, 0);
     printLine(std::to_wstring(start) + L" " + std::to_wstring(end) + L" " + std::to_wstring(firstVisible) + L" " +
-              std::to_wstring(GetWindowTextLengthW(item)));
+              std::to_wstring(windowText(item).size()));
   } else if (command == L"end-session") {
     DWORD_PTR allowed = 0;
     SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &allowed);
