@@ -68,6 +68,22 @@ wait_exit "$APP_EXIT" >/dev/null
 check "Count stored as 0 at the end of the session" "Count=0" "$(grep -a '^Count=' "$E2E_WORK/cfg.ini" | tr -d '\r')"
 check "no half-written file left beside it" "" "$(ls "$E2E_WORK" | grep -v -e '^cfg.ini$' -e '^VeltrinUpgrade.exe$' -e '^BridgeMini.dll$')"
 
+echo "-- a cfg.ini that another program holds at start-up is never overwritten"
+fresh_folder
+crlf "[Port]" "BaudRate=9600" "[History]" "FilePath=D:\\pkg\\a.mub" "[ImportHistory]" "Count=25" > "$E2E_WORK/cfg.ini"
+bytes_before=$(md5sum < "$E2E_WORK/cfg.ini")
+held=$(mktemp)
+wine "$E2E_DRIVER" hold "Z:${E2E_WORK//\//\\}\\cfg.ini" 4000 </dev/null >"$held" 2>/dev/null &
+holder=$!
+for _ in $(seq 100); do grep -q held "$held" && break; sleep 0.1; done
+start_app_and_wait
+check "the held file could not be read: defaults shown" "0 7" "$(drv text main 1026) $(drv combo main 1024 | head -1)"
+wait "$holder"
+rm -f "$held"
+drv close main
+check "exit code" "0" "$(wait_exit "$APP_EXIT")"
+check "file unchanged" "$bytes_before" "$(md5sum < "$E2E_WORK/cfg.ini")"
+
 echo "-- closing without a change writes nothing"
 fresh_folder
 crlf "[Port]" "BaudRate=115200" "[History]" "FilePath=C:\\pkg\\b.mub" "[ImportHistory]" "Count=7" > "$E2E_WORK/cfg.ini"

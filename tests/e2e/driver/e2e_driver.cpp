@@ -19,6 +19,7 @@
 //   minimize|restore <title>          minimise or restore the window
 //   iconic|foreground <title>         1 or 0
 //   kill <title>                      end the window's process
+//   hold <file> <ms>                  keep a file open with sharing denied for that long (as another program might)
 //   caret <title> <id>                an edit field's caret: selection start, end, first visible character, length
 //   end-session <title>               a log-off as Windows does it: query (prints 1 when allowed), end, then the
 //                                     process is ended
@@ -169,6 +170,15 @@ int run(int argc, wchar_t** argv) {
   const std::wstring title = resolveTitle(argv[2]);
   auto arg = [&](int i, int fallback) { return argc > i ? number(argv[i]) : fallback; };
 
+  if (command == L"hold") {
+    HANDLE file = CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return failWith("cannot open the file");
+    printLine(L"held");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(arg(3, kDefaultWaitMs)));
+    CloseHandle(file);
+    return 0;
+  }
   if (command == L"find") return waitWindow(title, arg(3, kDefaultWaitMs)) ? 0 : failWith("no such window");
   if (command == L"gone") {
     const DWORD start = GetTickCount();
