@@ -8,13 +8,14 @@
 #include "app/help_commands.h"
 #include "app/logic/settings.h"
 #include "app/program_files.h"
-#include "app/settings_file.h"
+#include "app/remembered_settings.h"
 #include "app/single_instance.h"
 #include "app/win32_host.h"
 #include "app/run_guard.h"
 #include "app/run_hooks.h"
 #include "package/package_key.h"
 #include "res/resource_ids.h"
+#include "ui/gbk_text.h"
 #include "ui/message_box.h"
 
 namespace veltrin::shell {
@@ -28,13 +29,8 @@ HWND g_f8Target = nullptr;
 // to the user-interface thread, which owns the timers and the bridge.
 void onF8Press(int32_t /*identifier*/) { PostMessageW(g_f8Target, kF8Message, 0, 0); }
 
-std::vector<std::string> baudEntries() { return std::vector<std::string>(std::begin(kBaudRates), std::end(kBaudRates)); }
-
 void exitSequence(Shell& shell) {
-  SettingsFile settings(shell.settingsPath);
-  const int selected = shell.baudRate.selectedIndex();
-  storeSettings(settings, {selected < 0 ? std::string() : shell.baudRate.entryText(selected), shell.filePath.text(),
-                           shell.counter.text()});
+  storeRememberedSettings(shell);
   if (shell.bridge.disconnectBridge != nullptr) shell.bridge.disconnectBridge(&shell.state.descriptor);
   ExitProcess(0);
 }
@@ -45,7 +41,7 @@ void fail(const std::string& message) {
 }
 
 void checkAndBindBridge(Shell& shell) {
-  const std::string path = shell.programDirectory + kBridgeFileName;
+  const std::wstring path = shell.programDirectory + ui::gbkToWide(kBridgeFileName);
   if (!fileExists(path)) fail(kBridgeMissing);
   BridgeBinding binding = bindBridge(path);
   if (!binding.loaded) fail(kBridgeUnloadable);
@@ -86,11 +82,8 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
 
   // 10-11: settings and the counter.
   shell.programDirectory = programDirectory();
-  shell.settingsPath = shell.programDirectory + kSettingsFileName;
-  SettingsFile settings(shell.settingsPath);
-  const LoadedSettings loaded = loadSettings(settings, baudEntries(), shell.programDirectory);
-  shell.baudRate.select(loaded.baudIndex);
-  shell.counter.setText(loaded.count);
+  shell.settingsPath = shell.programDirectory + ui::gbkToWide(kSettingsFileName);
+  loadRememberedSettings(shell);
 
   // 12-15: handlers.
   shell.upgrade.enable(false);
@@ -102,19 +95,20 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
   window.onCommand(IDM_OPEN, [&shell] { openPackageHook(shell); });
   window.onCommand(IDM_EXIT, [&window] { window.requestClose(); });
   window.onCommand(IDM_HELP, [] { showHelp(); });
-  window.onCommand(IDM_DOWNLOAD, [] { openServicePage(); });
+  window.onCommand(IDM_DOWNLOAD, [&shell] { openServicePage(shell.settingsPath); });
   window.onCommand(IDM_ABOUT, [&shell] {
     showAboutBox(shell.instance, shell.mainWindow.handle(), shell.mainWindow.title());
   });
   // A close during a run is asked about; the exit waits for the run to unwind.
   guardRuns(shell, [&shell] { exitSequence(shell); }, [&shell] { stopRunHook(shell); });
   window.onClose([&shell] { return closeRequested(shell); });
+  // A log-off or shutdown ends the process without a close request.
+  window.onSessionEnd([&shell] { storeRememberedSettings(shell); });
 
   // 16: the bridge library must stand beside the program.
   checkAndBindBridge(shell);
 
   // 17: the open-file dialog.
-  shell.openFileDialog.setInitialDirectory(loaded.initialDirectory);
   shell.openFileDialog.setTitle(kOpenFileTitle);
   shell.openFileDialog.setFilter(kOpenFileFilter);
 

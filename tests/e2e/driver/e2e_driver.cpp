@@ -19,6 +19,10 @@
 //   minimize|restore <title>          minimise or restore the window
 //   iconic|foreground <title>         1 or 0
 //   kill <title>                      end the window's process
+//   hold <file> <ms>                  keep a file open with sharing denied for that long (as another program might)
+//   caret <title> <id>                an edit field's caret: selection start, end, first visible character, length
+//   end-session <title>               a log-off as Windows does it: query (prints 1 when allowed), end, then the
+//                                     process is ended
 //
 // "main" stands for the program's title, "open" for its open-file dialog's. Texts print as UTF-8 lines; a
 // failed command prints why on stderr and exits with 1.
@@ -168,6 +172,15 @@ int run(int argc, wchar_t** argv) {
   const std::wstring title = resolveTitle(argv[2]);
   auto arg = [&](int i, int fallback) { return argc > i ? number(argv[i]) : fallback; };
 
+  if (command == L"hold") {
+    HANDLE file = CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return failWith("cannot open the file");
+    printLine(L"held");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(arg(3, kDefaultWaitMs)));
+    CloseHandle(file);
+    return 0;
+  }
   if (command == L"find") return waitWindow(title, arg(3, kDefaultWaitMs)) ? 0 : failWith("no such window");
   if (command == L"gone") {
     const DWORD start = GetTickCount();
@@ -273,6 +286,26 @@ int run(int argc, wchar_t** argv) {
     printLine(IsIconic(window) ? L"1" : L"0");
   } else if (command == L"foreground") {
     printLine(GetForegroundWindow() == window ? L"1" : L"0");
+  } else if (command == L"caret") {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(item, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    // A single-line edit field answers with its first visible character.
+    const LRESULT firstVisible = SendMessageW(item, EM_GETFIRSTVISIBLELINE, 0, 0);
+    printLine(std::to_wstring(start) + L" " + std::to_wstring(end) + L" " + std::to_wstring(firstVisible) + L" " +
+              std::to_wstring(windowText(item).size()));
+  } else if (command == L"end-session") {
+    DWORD_PTR allowed = 0;
+    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &allowed);
+    printLine(allowed ? L"1" : L"0");
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &ignored);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    if (process == nullptr) return failWith("cannot open the process");
+    TerminateProcess(process, 0);
+    CloseHandle(process);
   } else if (command == L"kill") {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
