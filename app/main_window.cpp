@@ -52,40 +52,40 @@ void checkAndBindBridge(Shell& shell) {
 }
 
 void initialise(Shell& shell, Host& host, ui::Dialog& window) {
-  // 1-3: icon, one copy per desktop, title.
+  // Icon, one copy per desktop, title.
   window.setSmallIcon(static_cast<HICON>(
       LoadImageW(shell.instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
   ensureSingleInstance(window.handle(), kTitle);
   window.setTitle(kTitle);
 
-  // 4: the window handle stays in shell.mainWindow.
+  // The window handle stays in shell.mainWindow.
   shell.attachControls();
   shell.state.packageLoaded = 0;
 
-  // 5-6: status bar, clock, reply timer.
+  // Status bar, clock, reply timer.
   shell.statusBar.setPartWidths({kStatusPartWidth, kStatusPartWidth});
   shell.statusBar.setPartText(0, kCompanyName);
   host.startClock();
   shell.replyTimer.start(window, kReplyTimerInitialMs, [&shell] { shell.state.timedOut = 1; });
 
-  // 7-8: percent label and progress bar, hidden until a transfer runs.
+  // Percent label and progress bar, hidden until a transfer runs.
   shell.percentLabel.setText(kPercentText);
   window.setLabelColours(kPercentLabel, GetSysColor(COLOR_WINDOWTEXT), ui::kTransparentBackground);
   shell.percentLabel.show(false);
   shell.progressBar.setRange(0, 100);
   shell.progressBar.show(false);
 
-  // 9: the baud-rate list, tall enough to show all eight entries at once.
+  // The baud-rate list, tall enough to show all eight entries at once.
   for (const char* rate : kBaudRates) shell.baudRate.addEntry(rate, std::atoi(rate));
   shell.baudRate.setHeight(shell.baudRate.height() * shell.baudRate.count());
 
-  // 10-11: settings and the counter.
+  // Settings and the counter.
   shell.programDirectory = programDirectory();
   shell.settingsPath = shell.programDirectory + ui::gbkToWide(kSettingsFileName);
   loadRememberedSettings(shell);
 
-  // 12-15: handlers.
+  // Handlers.
   shell.upgrade.enable(false);
   shell.upgrade.onClick(window, [&shell] { upgradeHook(shell); });
   setUpPackageKey(shell.state.companyCode);
@@ -105,19 +105,19 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
   // A log-off or shutdown ends the process without a close request.
   window.onSessionEnd([&shell] { storeRememberedSettings(shell); });
 
-  // 16: the bridge library must stand beside the program.
+  // The bridge library must stand beside the program.
   checkAndBindBridge(shell);
 
-  // 17: the open-file dialog.
+  // The open-file dialog.
   shell.openFileDialog.setTitle(kOpenFileTitle);
   shell.openFileDialog.setFilter(kOpenFileFilter);
 
-  // 18: F8 anywhere on the desktop.
+  // F8 anywhere on the desktop.
   g_f8Target = window.handle();
   window.onMessage(kF8Message, [&shell] { f8Hook(shell); });
   registerF8(&onF8Press, kF8VirtualKey);
 
-  // 19: the bridge descriptor.
+  // The bridge descriptor.
   shell.state.descriptor = BridgeDescriptor{kBridgeVendorId, kBridgeProductId, kInitialTimeoutMs, kInitialTimeoutMs, 0};
 }
 
