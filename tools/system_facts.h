@@ -1,0 +1,16 @@
+#pragma once
+// The few facts about the computer and its files that mubtool's machine
+// commands need, one implementation per platform.
+#include <string>
+
+namespace veltrin {
+
+std::string hostName();
+// "2026-05-04T09:30:12Z"
+std::string utcTimeNow();
+// True when standard error is a terminal that takes cursor movements.
+bool errorStreamIsTerminal();
+// Appends `text` to the file, creating it; false on any failure.
+bool appendToFile(const std::string& utf8Path, const std::string& text);
+
+}  // namespace veltrin
