@@ -22,7 +22,7 @@ struct UpgradeRig {
   }
   bool go() {
     bringOnLine(rig);
-    return runUpgrade(rig.session);
+    return runUpgrade(rig.session, package).outcome == RunOutcome::Completed;
   }
   SimRig rig;
   PackageRecord package;
@@ -254,7 +254,7 @@ TEST_P(UpgradeSpreadFailures, CountedOverTheWholeRun) {
   line.corruptDataFrames(c.spoiled);
   Session session{run.rig.state, line.api(), run.rig.host};
   bringOnLine(run.rig);
-  const bool result = runUpgrade(session);
+  const bool result = runUpgrade(session, run.package).outcome == RunOutcome::Completed;
   EXPECT_EQ(result, c.completes);
   if (c.completes) {
     expectCompleted(run.rig, run.package);
@@ -296,7 +296,7 @@ TEST_P(UpgradeWriteFailures, ReportTheLostDevice) {
   line.failWrite(c.failingWrite);
   Session session{run.rig.state, line.api(), run.rig.host};
   bringOnLine(run.rig);
-  EXPECT_FALSE(runUpgrade(session));
+  EXPECT_NE(runUpgrade(session, run.package).outcome, RunOutcome::Completed);
   EXPECT_EQ(run.rig.host.panelText(), kDeviceLostPanel);
   ASSERT_EQ(run.rig.host.boxes().size(), 1u);
   EXPECT_EQ(run.rig.host.boxes()[0].text, kDeviceLostBox);
@@ -338,7 +338,7 @@ TEST(UpgradeCompletion, ElapsedSecondsAreTrimmed) {
     ScriptedTicks ticks(run.rig.host, {c.startTick, c.endTick});
     Session session{run.rig.state, run.rig.bridge.api(), ticks};
     bringOnLine(run.rig);
-    ASSERT_TRUE(runUpgrade(session));
+    ASSERT_EQ(runUpgrade(session, run.package).outcome, RunOutcome::Completed);
     const std::string line = std::string(kCompletedPrefix) + c.seconds + kSecondsSuffix;
     EXPECT_NE(run.rig.host.panelText().find(line), std::string::npos) << run.rig.host.panelText();
   }
