@@ -32,12 +32,14 @@ RunStatus::Snapshot RunStatus::snapshot() const {
 
 ConsoleHost::ConsoleHost(Session& session, Answers answers, RunStatus& status,
                          const std::atomic<bool>& interrupted)
-    : session_(session), answers_(answers), status_(status), interrupted_(interrupted) {
-  // The run reads the captions as the buttons' states.
-  texts_[kUpgradeButton] = upgrade_texts::kStopCaption;
-  texts_[kModelCheckButton] = upgrade_texts::kModelCheckIdleCaption;
-  texts_[kCounterField] = "0";
-}
+    : session_(session),
+      answers_(answers),
+      status_(status),
+      interrupted_(interrupted),
+      // The run reads the captions as the buttons' states.
+      texts_{{kUpgradeButton, upgrade_texts::kStopCaption},
+             {kModelCheckButton, upgrade_texts::kModelCheckIdleCaption},
+             {kCounterField, "0"}} {}
 
 void ConsoleHost::stopRun(StopReason reason) {
   if (stopReason_ == StopReason::None) stopReason_ = reason;

@@ -128,6 +128,7 @@ int identifyMachineCommand(const std::vector<std::string>& args) {
   }
   if (options.ports.size() != 1) return usageError("identify takes one port; auto found several");
   RunStatus status;
+  useShortSleeps();
   const MachineReport r = identifyMachine(options.ports[0], options.run, status, interruptFlag());
   if (r.exitCode != kExitCompleted) {
     writeErr("mubtool: " + r.port + ": " + resultLine(r) + (r.detail.empty() ? "" : " (" + r.detail + ")") + "\n");
@@ -171,6 +172,7 @@ int upgradeMachinesCommand(const std::vector<std::string>& args) {
   std::vector<std::thread> threads;
   for (size_t n = 0; n < count; ++n) {
     threads.emplace_back([&, n] {
+      useShortSleeps();
       reports[n] = upgradeMachine(options.ports[n], package.record, options.run, *statuses[n], interrupted);
       ++finished;
     });

@@ -19,6 +19,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+int exitCodeOf(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Completed: return kExitCompleted;
+    case RunOutcome::Refused: return kExitRefusedByCheck;
+    case RunOutcome::DeviceLost: return kExitDeviceLost;
+    case RunOutcome::CommunicationFailed: return kExitCommunicationFailed;
+    case RunOutcome::RefusedByMachine: return kExitRefusedByMachine;
+    case RunOutcome::Stopped: return kExitStopped;
+  }
+  return kExitDeviceLost;
+}
+
+// The report's line for a completed run: "升级完成！" and the seconds, not
+// the connection's progress texts before it.
+std::string completionText(const std::string& panel) {
+  const size_t at = panel.rfind(upgrade_texts::kCompletedPrefix);
+  return at == std::string::npos ? panel : panel.substr(at);
+}
+
 class MachineRun {
  public:
   MachineRun(const std::string& port, const RunOptions& options, RunStatus& status,
@@ -46,13 +65,9 @@ class MachineRun {
   MachineReport upgrade(const PackageRecord& package) {
     stoppedText_ = upgrade_texts::kUpgradeStopped;
     if (!connect()) return finish(kExitCompleted);
-    state_.package = package;
-    state_.packageLoaded = 1;
-    host_.setText(kFileProgramNumber, package.programNumber);
-    host_.setText(kFileHardwareVersion, package.hardwareVersion);
-    host_.setText(kFileSoftwareVersion, package.softwareVersion);
-    const bool completed = runUpgrade(session_);
-    return finish(completed ? kExitCompleted : failureCode());
+    const RunReport run = runUpgrade(session_, package);
+    report_.framesResent = run.framesResent;
+    return finish(exitCodeOf(run.outcome));
   }
 
  private:
@@ -79,17 +94,6 @@ class MachineRun {
     return connected;
   }
 
-  // Why the engine gave up, from what it showed.
-  int failureCode() {
-    using namespace upgrade_texts;
-    const std::string panel = host_.text(kMessagePanel);
-    for (const char* refused : {kHardwareMismatch, kModelMismatch, kSameVersionCancelled, kOlderVersionCancelled})
-      if (panel == refused) return kExitRefusedByCheck;
-    if (panel == kChipCapacityPanel || panel == kChecksumPanel) return kExitRefusedByMachine;
-    if (panel == kCommunicationFailed) return kExitCommunicationFailed;
-    return kExitDeviceLost;
-  }
-
   MachineReport finish(int code) {
     state_.running = 0;
     session_.bridge.disconnectBridge(&state_.descriptor);
@@ -98,6 +102,8 @@ class MachineRun {
     report_.detail = binding_.lastOpenDetail();
     report_.exitCode = code;
     report_.resultText = host_.text(kMessagePanel);
+    if (code == kExitCompleted && report_.identified && stoppedText_ == upgrade_texts::kUpgradeStopped)
+      report_.resultText = completionText(report_.resultText);
     switch (host_.stopReason()) {
       case StopReason::Interrupted:
         report_.exitCode = kExitStopped;

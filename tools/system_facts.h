@@ -10,6 +10,9 @@ std::string hostName();
 std::string utcTimeNow();
 // True when standard error is a terminal that takes cursor movements.
 bool errorStreamIsTerminal();
+// Lets the calling thread's short sleeps end on time: the engine's waits of
+// a few microseconds run once or twice per data frame.
+void useShortSleeps();
 // Appends `text` to the file, creating it; false on any failure.
 bool appendToFile(const std::string& utf8Path, const std::string& text);
 

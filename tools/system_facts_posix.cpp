@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -21,6 +22,9 @@ std::string utcTimeNow() {
   std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
 }
+
+// The default slack of 50 us would stretch every 10 us wait five times over.
+void useShortSleeps() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 bool errorStreamIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 

@@ -36,6 +36,9 @@ std::string utcTimeNow() {
   return text;
 }
 
+// Windows has no per-thread slack; its short sleeps are what they are.
+void useShortSleeps() {}
+
 bool errorStreamIsTerminal() {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
