@@ -76,12 +76,12 @@ class MachineRun {
   // engine itself would wait for as long as a user lets it.
   bool connect() {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options_.connectTimeoutMs);
-    bool firstOpen = true;
     host_.setWatch([&] {
       const uint32_t open = binding_.lastOpenCode();
       if (open == kBridgeDeviceInUse) return host_.stopRun(StopReason::PortInUse);
-      if (open == kBridgeNoDevice && firstOpen) return host_.stopRun(StopReason::NoConnection);
-      if (open == kBridgeOk) firstOpen = false;
+      // A port that is not there at all is a wrong name, not a machine
+      // still being switched on.
+      if (open == kBridgeNoDevice && !binding_.everOpened()) return host_.stopRun(StopReason::NoConnection);
       if (Clock::now() >= deadline) host_.stopRun(StopReason::NoConnection);
     });
     state_.running = 1;

@@ -29,6 +29,7 @@ struct PortConnection {
   mutable std::mutex mutex;
   std::shared_ptr<bridge::Backend> backend;
   uint32_t lastOpenCode = kBridgeOk;
+  bool everOpened = false;
   std::string lastOpenDetail;
 };
 
@@ -63,6 +64,7 @@ uint32_t connectPort(BridgeDescriptor* descriptor, int32_t) {
     const std::lock_guard<std::mutex> lock(connection->mutex);
     connection->lastOpenCode = opened.code;
     connection->lastOpenDetail = opened.detail;
+    if (opened.code == kBridgeOk) connection->everOpened = true;
   }
   if (opened.code != kBridgeOk) return opened.code;
   connection->replace(std::move(opened.backend));
@@ -133,6 +135,11 @@ PortBinding::~PortBinding() {
 uint32_t PortBinding::lastOpenCode() const {
   const std::lock_guard<std::mutex> lock(connection_->mutex);
   return connection_->lastOpenCode;
+}
+
+bool PortBinding::everOpened() const {
+  const std::lock_guard<std::mutex> lock(connection_->mutex);
+  return connection_->everOpened;
 }
 
 std::string PortBinding::lastOpenDetail() const {

@@ -26,6 +26,8 @@ class PortBinding {
 
   // What the last connectBridge returned, and the system's reason for a failure.
   uint32_t lastOpenCode() const;
+  // True once the port opened at least once.
+  bool everOpened() const;
   std::string lastOpenDetail() const;
 
  private:
