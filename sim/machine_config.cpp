@@ -1,7 +1,6 @@
 #include "sim/machine_config.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,20 +10,34 @@ namespace veltrin::sim {
 
 namespace {
 
-std::optional<int64_t> parseNumber(const std::string& value) {
-  if (value.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long long n = std::strtoll(value.c_str(), &end, 0);
-  if (errno != 0 || end != value.c_str() + value.size()) return std::nullopt;
-  return n;
-}
-
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// Decimal, or hex after "0x"; a leading zero does not make it octal (the
+// settings are written by people: unplugAt=010 means ten). Only "-" and
+// digits: no spaces, no "+".
+std::optional<int64_t> parseNumber(const std::string& value) {
+  size_t i = 0;
+  const bool negative = !value.empty() && value[0] == '-';
+  if (negative) i = 1;
+  int base = 10;
+  if (!negative && value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
+    base = 16;
+    i = 2;
+  }
+  if (i >= value.size()) return std::nullopt;
+  constexpr int64_t kLimit = INT64_MAX / 16;
+  int64_t n = 0;
+  for (; i < value.size(); ++i) {
+    const int digit = hexDigit(value[i]);
+    if (digit < 0 || digit >= base || n > kLimit) return std::nullopt;
+    n = n * base + digit;
+  }
+  return negative ? -n : n;
 }
 
 // Text with \xHH escapes (and \\ for a backslash).
@@ -48,6 +61,26 @@ std::optional<std::string> parseText(const std::string& value) {
     i += 3;
   }
   return out;
+}
+
+constexpr std::pair<const char*, BlockFault> kBlockFaultNames[] = {
+    {"none", BlockFault::None},
+    {"nak", BlockFault::Nak},
+    {"noReply", BlockFault::NoReply},
+    {"cancel", BlockFault::Cancel},
+    {"eot", BlockFault::Eot},
+    {"lostFrame", BlockFault::LostFrame},
+    {"lostReply", BlockFault::LostReply},
+    {"lateReply", BlockFault::LateReply},
+    {"garbledReply", BlockFault::GarbledReply},
+    {"duplicateReply", BlockFault::DuplicateReply},
+};
+
+std::optional<BlockFault> blockFaultNamed(const std::string& name) {
+  for (const auto& [text, fault] : kBlockFaultNames) {
+    if (name == text) return fault;
+  }
+  return std::nullopt;
 }
 
 using Apply = std::function<bool(MachineConfig&, const std::string&)>;
@@ -151,7 +184,8 @@ const std::map<std::string, Apply>& settingTable() {
                            {"M", UnplugStep::ProgramNumberRequest},
                            {"P", UnplugStep::HardwareRequest},
                            {"F", UnplugStep::SoftwareRequest},
-                           {"block", UnplugStep::DataBlock}})},
+                           {"block", UnplugStep::DataBlock},
+                           {"byte", UnplugStep::Byte}})},
       {"unplugAt", number<int32_t>([](MachineConfig& c) -> int32_t& { return c.faults.unplugAt; }, 1, kMaxI32)},
       {"replugAfterMs",
        number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.faults.replugAfterMs; }, 0, kMaxU32)},
@@ -161,13 +195,42 @@ const std::map<std::string, Apply>& settingTable() {
        number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.faults.openFailureCode; }, 1, kMaxU32)},
       {"openFailures",
        number<int32_t>([](MachineConfig& c) -> int32_t& { return c.faults.openFailures; }, -1, kMaxI32)},
-      {"blockFault",
-       choice<BlockFault>([](MachineConfig& c) -> BlockFault& { return c.faults.block; },
-                          {{"none", BlockFault::None},
-                           {"nak", BlockFault::Nak},
-                           {"noReply", BlockFault::NoReply},
-                           {"cancel", BlockFault::Cancel},
-                           {"eot", BlockFault::Eot}})},
+      {"blockFault", [](MachineConfig& c, const std::string& v) {
+         auto fault = blockFaultNamed(v);
+         if (!fault) return false;
+         c.faults.block = *fault;
+         return true;
+       }},
+      {"lateReplyMs",
+       number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.faults.lateReplyMs; }, 0, kMaxU32)},
+      {"faultSeed",
+       number<uint64_t>([](MachineConfig& c) -> uint64_t& { return c.faults.faultSeed; }, 0, INT64_MAX)},
+      {"faultRate",
+       number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.faults.faultRatePerMille; }, 0, 1000)},
+      {"faultKinds", [](MachineConfig& c, const std::string& v) {
+         std::vector<BlockFault> kinds;
+         size_t start = 0;
+         for (;;) {
+           const size_t comma = v.find(',', start);
+           auto fault = blockFaultNamed(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+           if (!fault || *fault == BlockFault::None) return false;
+           kinds.push_back(*fault);
+           if (comma == std::string::npos) break;
+           start = comma + 1;
+         }
+         c.faults.faultKinds = kinds;
+         return true;
+       }},
+      {"strayBytes", [](MachineConfig& c, const std::string& v) {
+         auto t = parseText(v);
+         if (!t) return false;
+         c.faults.strayBytes = *t;
+         return true;
+       }},
+      {"loader",
+       choice<LoaderKind>([](MachineConfig& c) -> LoaderKind& { return c.loader; },
+                          {{"ignoresNumbers", LoaderKind::IgnoresNumbers},
+                           {"dropsRepeats", LoaderKind::DropsRepeats}})},
       {"blockFaultAt", number<int32_t>([](MachineConfig& c) -> int32_t& { return c.faults.blockAt; }, 1, kMaxI32)},
       {"blockFaultAttempts",
        number<int32_t>([](MachineConfig& c) -> int32_t& { return c.faults.blockAttempts; }, -1, kMaxI32)},
@@ -177,6 +240,13 @@ const std::map<std::string, Apply>& settingTable() {
 }
 
 }  // namespace
+
+const char* blockFaultName(BlockFault fault) {
+  for (const auto& [text, value] : kBlockFaultNames) {
+    if (value == fault) return text;
+  }
+  return "?";
+}
 
 bool applySetting(MachineConfig& config, const std::string& key, const std::string& value,
                   std::string& error) {

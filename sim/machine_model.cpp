@@ -79,15 +79,19 @@ struct MachineModel::State {
   int32_t handshakeFaultsLeft = 0;
   int32_t identityFaultsLeft = 0;
   int32_t blockFaultsLeft = 0;
+  std::vector<int32_t> moreBlockFaultsLeft;
+  uint64_t random = 0;
   int requestCounts[3] = {0, 0, 0};
+  uint64_t bytesArrived = 0;  // since power-on, lost ones included
 
   // Protocol.
   Mode mode = Mode::Command;
   std::string codeSoFar;
   int loaderRequest = 0;  // index into kIdentityRequests
   Bytes incoming;         // frame being collected in the loader
-  uint8_t lastBlockNumber = 0;
+  std::optional<uint8_t> lastTakenNumber;  // number of the last frame flashed
   uint32_t ackedBlocks = 0;
+  uint32_t lostFrameCount = 0;
 
   // Records.
   Bytes flash;
@@ -104,6 +108,25 @@ struct MachineModel::State {
     handshakeFaultsLeft = config.faults.handshakeAttempts;
     identityFaultsLeft = config.faults.identityAttempts;
     blockFaultsLeft = config.faults.blockAttempts;
+    for (const auto& rule : config.faults.moreBlockFaults) moreBlockFaultsLeft.push_back(rule.attempts);
+    random = config.faults.faultSeed;
+    sendStrayBytes(uint64_t{config.faults.plugInAtMs} * 1000);
+  }
+
+  // Left over from before the host opened the line: sent unasked at power-on
+  // and after every replug.
+  void sendStrayBytes(uint64_t at) {
+    const std::string& stray = config.faults.strayBytes;
+    if (!stray.empty()) send(Bytes(stray.begin(), stray.end()), at);
+  }
+
+  // splitmix64: the same seed always gives the same faults.
+  uint64_t nextRandom() {
+    random += 0x9E3779B97F4A7C15ull;
+    uint64_t z = random;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
   }
 
   uint64_t byteTime() const { return (uint64_t{kBitsPerByte} * 1000000u + baud - 1) / baud; }
@@ -141,6 +164,7 @@ struct MachineModel::State {
     mode = Mode::Command;
     codeSoFar.clear();
     incoming.clear();
+    sendStrayBytes(pulledUntil);
   }
 
   // --- command mode -------------------------------------------------------
@@ -237,7 +261,7 @@ struct MachineModel::State {
     mode = Mode::LoaderIdentity;
     loaderRequest = 0;
     incoming.clear();
-    lastBlockNumber = 0;
+    lastTakenNumber.reset();
     ackedBlocks = 0;
     flash.clear();
     finished = false;
@@ -280,56 +304,112 @@ struct MachineModel::State {
     incoming.clear();
   }
 
+  // The fault for a frame that carries flash block `flashBlock`: the fixed
+  // ones first, then a random one (drawn for every frame, so that a seed
+  // gives the same faults whatever the fixed ones did).
+  BlockFault faultFor(uint32_t flashBlock) {
+    const auto& f = config.faults;
+    const auto at = static_cast<int32_t>(flashBlock);
+    BlockFault fault = BlockFault::None;
+    if (f.block != BlockFault::None && at == f.blockAt && consumeAttempt(blockFaultsLeft)) fault = f.block;
+    for (size_t i = 0; fault == BlockFault::None && i < f.moreBlockFaults.size(); ++i) {
+      const BlockFaultRule& rule = f.moreBlockFaults[i];
+      if (rule.kind != BlockFault::None && at == rule.at && consumeAttempt(moreBlockFaultsLeft[i])) fault = rule.kind;
+    }
+    if (f.faultRatePerMille == 0 || f.faultKinds.empty()) return fault;
+    const uint64_t draw = nextRandom();
+    if (fault != BlockFault::None || draw % 1000 >= f.faultRatePerMille) return fault;
+    return f.faultKinds[(draw / 1000) % f.faultKinds.size()];
+  }
+
+  static bool refusesFrame(BlockFault fault) {
+    return fault == BlockFault::Nak || fault == BlockFault::NoReply || fault == BlockFault::Cancel ||
+           fault == BlockFault::Eot;
+  }
+
+  // The loader's own answer: flash a valid frame and ACK it, NAK a broken one.
+  std::optional<uint8_t> loaderAnswer(DataFrameRecord& record) {
+    if (!record.valid) return kNak;
+    if (config.loader == LoaderKind::DropsRepeats && lastTakenNumber == record.blockNumber) {
+      record.repeatDropped = true;
+      return kAck;
+    }
+    // Where the bytes go is decided by how many blocks were taken, never by the number.
+    const size_t offset = size_t{ackedBlocks} * kBlockSize;
+    if (flash.size() < offset + kBlockSize) flash.resize(offset + kBlockSize);
+    std::copy_n(incoming.begin() + 3, kBlockSize, flash.begin() + static_cast<std::ptrdiff_t>(offset));
+    ++ackedBlocks;
+    lastTakenNumber = record.blockNumber;
+    record.flashed = true;
+    return kAck;
+  }
+
+  static std::optional<uint8_t> refusal(BlockFault fault) {
+    switch (fault) {
+      case BlockFault::Nak:
+        return kNak;
+      case BlockFault::Cancel:
+        return kCancel;
+      case BlockFault::Eot:
+        return kEot;
+      default:
+        return std::nullopt;
+    }
+  }
+
   void takeDataFrame(uint64_t now) {
     const auto& f = config.faults;
-    const uint8_t number = incoming[1];
-    const bool numberOk = number == static_cast<uint8_t>(lastBlockNumber + 1) &&
-                          static_cast<uint8_t>(incoming[2]) == static_cast<uint8_t>(255 - number);
-    const uint16_t sum = byteSum(incoming.data() + 3, kBlockSize);
-    const bool sumOk = incoming[131] == (sum >> 8) && incoming[132] == (sum & 0xFF);
-    DataFrameRecord record;
-    record.blockNumber = number;
-    record.flashBlock = ackedBlocks + 1;
-    record.valid = incoming[0] == kSoh && numberOk && sumOk;
-    // The host numbers every frame it sends, repeats included: follow it.
-    if (numberOk) lastBlockNumber = number;
-
     const uint32_t flashBlock = ackedBlocks + 1;
+    DataFrameRecord record;
+    record.blockNumber = incoming[1];
+    record.flashBlock = flashBlock;
+    const uint16_t sum = byteSum(incoming.data() + 3, kBlockSize);
+    record.valid = incoming[0] == kSoh && incoming[2] == static_cast<uint8_t>(255 - incoming[1]) &&
+                   incoming[131] == (sum >> 8) && incoming[132] == (sum & 0xFF);
+
     if (f.unplugOn == UnplugStep::DataBlock && static_cast<int32_t>(flashBlock) == f.unplugAt) {
       dataFrames.push_back(record);
       pullCable(now);
       return;
     }
-    std::optional<uint8_t> reply = record.valid ? kAck : kNak;
-    if (f.block != BlockFault::None && static_cast<int32_t>(flashBlock) == f.blockAt &&
-        consumeAttempt(blockFaultsLeft)) {
-      switch (f.block) {
-        case BlockFault::Nak:
-          reply = kNak;
-          break;
-        case BlockFault::NoReply:
-          reply.reset();
-          break;
-        case BlockFault::Cancel:
-          reply = kCancel;
-          break;
-        case BlockFault::Eot:
-          reply = kEot;
-          break;
-        case BlockFault::None:
-          break;
-      }
+    record.fault = faultFor(flashBlock);
+    if (record.fault == BlockFault::LostFrame) {
+      // Never reached the machine: forget its bytes.
+      received.resize(received.size() - kDataFrameSize);
+      ++lostFrameCount;
+      return;
     }
-    if (reply == kAck) {
-      // Where the bytes go is decided by how many blocks were taken, never by the number.
-      const size_t offset = size_t{ackedBlocks} * kBlockSize;
-      if (flash.size() < offset + kBlockSize) flash.resize(offset + kBlockSize);
-      std::copy_n(incoming.begin() + 3, kBlockSize, flash.begin() + static_cast<std::ptrdiff_t>(offset));
-      ++ackedBlocks;
-    }
-    record.reply = reply;
+    record.reply = refusesFrame(record.fault) ? refusal(record.fault) : loaderAnswer(record);
     dataFrames.push_back(record);
-    if (reply) send({*reply}, now + config.flashWriteDelayUs);
+    if (!record.reply) return;
+
+    const uint64_t replyAt = now + config.flashWriteDelayUs;
+    switch (record.fault) {
+      case BlockFault::LostReply:
+        return;
+      case BlockFault::LateReply:
+        send({*record.reply}, replyAt + uint64_t{f.lateReplyMs} * 1000);
+        return;
+      case BlockFault::GarbledReply:
+        send({garbled(*record.reply)}, replyAt);
+        return;
+      case BlockFault::DuplicateReply:
+        send({*record.reply, *record.reply}, replyAt);
+        return;
+      default:
+        send({*record.reply}, replyAt);
+        return;
+    }
+  }
+
+  // A reply byte spoiled on the line. It stays outside the loader's codes:
+  // an ACK garbled exactly into NAK (or CAN, EOT, 'C', an identity request)
+  // is a real answer to any sender of this protocol, not a detectable fault.
+  static uint8_t garbled(uint8_t reply) {
+    constexpr uint8_t kCodes[] = {kAck, kNak, kCancel, kEot, kStartSignal, 'M', 'P', 'F'};
+    uint8_t b = static_cast<uint8_t>(reply ^ 0x80);
+    while (std::find(std::begin(kCodes), std::end(kCodes), b) != std::end(kCodes)) b = static_cast<uint8_t>(b + 1);
+    return b;
   }
 
   void take(uint8_t b, uint64_t now) {
@@ -361,7 +441,13 @@ void MachineModel::receive(const Bytes& bytes, uint64_t nowUs) {
   State& s = *state_;
   s.settle(nowUs);
   if (!s.pluggedAt(nowUs) || s.config.faults.silent) return;
+  const MachineFaults& f = s.config.faults;
   for (uint8_t b : bytes) {
+    ++s.bytesArrived;
+    if (f.unplugOn == UnplugStep::Byte && s.bytesArrived == static_cast<uint64_t>(f.unplugAt)) {
+      s.pullCable(nowUs);  // this byte is lost with the cable
+      return;
+    }
     s.received.push_back(b);
     s.take(b, nowUs);
     if (!s.pluggedAt(nowUs)) return;  // pulled by this very byte
@@ -417,6 +503,8 @@ std::optional<std::string> MachineModel::loaderIdentity(char request) const {
   return state_->loaderTexts[index];
 }
 const std::vector<DataFrameRecord>& MachineModel::dataFrames() const { return state_->dataFrames; }
+uint32_t MachineModel::lostFrames() const { return state_->lostFrameCount; }
 const MachineConfig& MachineModel::config() const { return state_->config; }
+uint8_t MachineModel::garbled(uint8_t reply) { return State::garbled(reply); }
 
 }  // namespace veltrin::sim

@@ -19,8 +19,13 @@ namespace veltrin::sim {
 struct DataFrameRecord {
   uint8_t blockNumber = 0;
   uint32_t flashBlock = 0;  // 1-based 128-byte block of the image it was taken for
-  bool valid = false;       // SOH, number, complement and checksum all right
-  std::optional<uint8_t> reply;  // 0x06, 0x15, 0x18, 0x04, or none
+  bool valid = false;       // SOH, complement and checksum all right
+  bool flashed = false;     // written to flash at `flashBlock`
+  bool repeatDropped = false;  // a dropsRepeats loader's repeat: answered ACK, not flashed
+  BlockFault fault = BlockFault::None;  // the fault injected on this frame
+  // The answer the loader sent (0x06, 0x15, 0x18, 0x04), or none; what
+  // reached the host may differ (lostReply, garbledReply, ...).
+  std::optional<uint8_t> reply;
 };
 
 // One identity frame that the loader received in answer to its request.
@@ -67,6 +72,7 @@ class MachineModel {
   // True from the start request 0x5E until the end marker.
   bool inLoader() const;
   // Every byte the machine has received, in order (tests look for 0x18).
+  // Bytes lost on the line (lostFrame, a pulled cable) are not in it.
   const Bytes& receivedLog() const;
   // Every byte the machine has queued for sending, in order.
   const Bytes& sentLog() const;
@@ -74,8 +80,13 @@ class MachineModel {
   const std::vector<LoaderIdentityFrame>& loaderIdentityFrames() const;
   std::optional<std::string> loaderIdentity(char request) const;
   const std::vector<DataFrameRecord>& dataFrames() const;
+  // Data frames lost on the way to the loader (the lostFrame fault).
+  uint32_t lostFrames() const;
 
   const MachineConfig& config() const;
+
+  // A garbled reply byte: never one of the loader's codes.
+  static uint8_t garbled(uint8_t reply);
 
  private:
   struct State;

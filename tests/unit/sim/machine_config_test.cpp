@@ -64,7 +64,12 @@ TEST(MachineSettings, RejectsUnknownKeysAndBadValuesWithoutChangingAnything) {
       {"noSuchKey", "1"},          {"baudRate", "fast"},     {"baudRate", "0"},
       {"silent", "yes"},           {"unplugAt", "0"},        {"handshakeFault", "loud"},
       {"identityFaultOn", "X"},    {"programNumber", "\\xZZ"}, {"programNumber", "\\x4"},
-      {"openFailures", "12abc"},   {"flashWriteDelayUs", ""},
+      {"openFailures", "12abc"},   {"flashWriteDelayUs", ""},  {"unplugAt", "0x"},
+      {"unplugAt", "+5"},          {"unplugAt", " 5"},        {"unplugAt", "0x0x1"},
+      {"unplugAt", "1e3"},         {"blockFaultAttempts", "--1"}, {"faultRate", "1001"},
+      {"faultKinds", "none"},      {"faultKinds", "lostFrame,"}, {"faultKinds", ""},
+      {"blockFault", "lost"},      {"loader", "xmodem"},      {"strayBytes", "\\x0"},
+      {"unplugAt", "99999999999999999999"},
   };
   for (const auto& [key, value] : bad) {
     MachineConfig c;
@@ -74,6 +79,50 @@ TEST(MachineSettings, RejectsUnknownKeysAndBadValuesWithoutChangingAnything) {
     EXPECT_FALSE(error.empty()) << key;
     EXPECT_EQ(c.programNumber, "keep");
     EXPECT_EQ(c.baudRate, 38400u);
+  }
+}
+
+TEST(MachineSettings, NumbersAreDecimalEvenWithALeadingZeroOrHexAfter0x) {
+  const struct {
+    const char* value;
+    int32_t expected;
+  } cases[] = {{"8", 8}, {"010", 10}, {"08", 8}, {"0", 0}, {"0x10", 16}, {"0X1f", 31}, {"-1", -1}};
+  for (const auto& c : cases) {
+    MachineConfig config;
+    std::string error;
+    ASSERT_TRUE(applySetting(config, "blockFaultAttempts", c.value, error)) << c.value << ": " << error;
+    EXPECT_EQ(config.faults.blockAttempts, c.expected) << c.value;
+  }
+}
+
+TEST(MachineSettings, DataFrameFaultKeysReachTheirFields) {
+  MachineConfig c;
+  std::string error;
+  const std::pair<const char*, const char*> settings[] = {
+      {"blockFault", "duplicateReply"}, {"lateReplyMs", "2500"},   {"faultSeed", "0x123456789"},
+      {"faultRate", "250"},              {"faultKinds", "lostReply,eot"}, {"strayBytes", "\\x06A"},
+      {"loader", "dropsRepeats"},        {"unplugOn", "byte"},
+  };
+  for (const auto& [key, value] : settings) {
+    ASSERT_TRUE(applySetting(c, key, value, error)) << key << ": " << error;
+  }
+  EXPECT_EQ(c.faults.block, BlockFault::DuplicateReply);
+  EXPECT_EQ(c.faults.lateReplyMs, 2500u);
+  EXPECT_EQ(c.faults.faultSeed, 0x123456789u);
+  EXPECT_EQ(c.faults.faultRatePerMille, 250u);
+  EXPECT_EQ(c.faults.faultKinds, (std::vector<BlockFault>{BlockFault::LostReply, BlockFault::Eot}));
+  EXPECT_EQ(c.faults.strayBytes, std::string("\x06") + "A");
+  EXPECT_EQ(c.loader, LoaderKind::DropsRepeats);
+  EXPECT_EQ(c.faults.unplugOn, UnplugStep::Byte);
+}
+
+TEST(MachineSettings, EveryBlockFaultNameReadsBackAsItself) {
+  for (const char* name : {"none", "nak", "noReply", "cancel", "eot", "lostFrame", "lostReply", "lateReply",
+                           "garbledReply", "duplicateReply"}) {
+    MachineConfig c;
+    std::string error;
+    ASSERT_TRUE(applySetting(c, "blockFault", name, error)) << name;
+    EXPECT_STREQ(blockFaultName(c.faults.block), name);
   }
 }
 

@@ -103,8 +103,6 @@ TEST(MachineLoader, BrokenDataFramesAreRefusedAndNotFlashed) {
       {"checksum", badSum},
       {"complement", badComplement},
       {"SOH", badSoh},
-      {"number skips one", dataFrame(2, image, 0)},
-      {"number zero", dataFrame(0, image, 0)},
   };
   for (const auto& c : cases) {
     LoaderFixture f;
@@ -114,6 +112,39 @@ TEST(MachineLoader, BrokenDataFramesAreRefusedAndNotFlashed) {
     EXPECT_TRUE(f.machine.flashImage().empty()) << c.name;
     ASSERT_EQ(f.machine.dataFrames().size(), 1u);
     EXPECT_FALSE(f.machine.dataFrames()[0].valid) << c.name;
+  }
+}
+
+TEST(MachineLoader, EachLoaderKindTakesFramesWhateverTheirNumberExceptARepeat) {
+  // Numbers the second frame may carry after the first went as number 1: a
+  // skip, a step back to zero, and the same number again.
+  const Bytes image = patternImage(2);
+  const struct {
+    const char* name;
+    LoaderKind loader;
+    uint8_t secondNumber;
+    bool secondFlashed;
+  } cases[] = {
+      {"ignoresNumbers, skip", LoaderKind::IgnoresNumbers, 7, true},
+      {"ignoresNumbers, zero", LoaderKind::IgnoresNumbers, 0, true},
+      {"ignoresNumbers, repeat", LoaderKind::IgnoresNumbers, 1, true},
+      {"dropsRepeats, skip", LoaderKind::DropsRepeats, 7, true},
+      {"dropsRepeats, zero", LoaderKind::DropsRepeats, 0, true},
+      {"dropsRepeats, repeat", LoaderKind::DropsRepeats, 1, false},
+  };
+  for (const auto& c : cases) {
+    MachineConfig config = sampleMachine();
+    config.loader = c.loader;
+    LoaderFixture f(config);
+    f.startAndAnswer();
+    EXPECT_EQ(f.sendBlock(1, image, 0), 0x06) << c.name;
+    EXPECT_EQ(f.sendBlock(c.secondNumber, image, 1), 0x06) << c.name;
+    const auto& frames = f.machine.dataFrames();
+    ASSERT_EQ(frames.size(), 2u) << c.name;
+    EXPECT_EQ(frames[1].flashed, c.secondFlashed) << c.name;
+    EXPECT_EQ(frames[1].repeatDropped, !c.secondFlashed) << c.name;
+    const Bytes expected = c.secondFlashed ? image : Bytes(image.begin(), image.begin() + 128);
+    EXPECT_EQ(f.machine.flashImage(), expected) << c.name;
   }
 }
 
