@@ -143,19 +143,19 @@ void complete(Session& s, uint32_t startTick) {
   s.host.startClock();
 }
 
-enum class Reply { kAck, kNak, kNone, kRefused };
+enum class Reply { kAck, kNak, kSilent, kStopped, kRefused };
 
-// Waits up to 1000 ms for the one-byte answer to a data frame; a stop ends
-// the wait. kRefused when the machine refused the image (already reported).
-Reply awaitBlockReply(Session& s) {
-  s.host.armReplyTimer(kBlockReplyTimeoutMs);
+// One slice of the wait for a data frame's reply; a stop ends it. kRefused
+// when the machine refused the image (already reported). Bytes that are no
+// reply code are passed over.
+Reply awaitReplySlice(Session& s) {
+  s.host.armReplyTimer(kReplySliceMs);
   s.state.timedOut = 0;
-  Bytes lastReply;
   while (isRunning(s) && s.state.timedOut == 0) {
     s.host.pumpWait(kPollWaitUs);
-    lastReply = readBytes(s, 1);
-    if (lastReply.empty()) continue;
-    const uint8_t code = lastReply[0];
+    const Bytes reply = readBytes(s, 1);
+    if (reply.empty()) continue;
+    const uint8_t code = reply[0];
     if (code == kAck) return Reply::kAck;
     if (code == kNak) return Reply::kNak;
     if (code == kTooLongForChip && isRunning(s)) {
@@ -167,44 +167,81 @@ Reply awaitBlockReply(Session& s) {
       return Reply::kRefused;
     }
   }
-  if (lastReply.empty()) s.bridge.clearDevBuffer(&s.state.descriptor);
-  return Reply::kNone;
+  return isRunning(s) ? Reply::kSilent : Reply::kStopped;
 }
 
-// Sends the image block by block. An unanswered block is sent again under
-// the next block number, like a refused one.
-RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
-  const double blocks = static_cast<double>(image.size()) / static_cast<double>(kBlockSize);
-  s.host.appendText(kMessagePanel, kUpdating);
-  size_t blockIndex = 0;
+// Microseconds that `kSettleByteTimes` bytes take on the line at the speed
+// the connection set (the baud-rate list is disabled while a run goes on).
+int32_t settleTimeUs(Session& s) {
+  const int index = s.host.baudIndex();
+  const uint32_t baud = index >= 0 && index < 8 ? kBaudRates[index] : kBaudRates[0];
+  const uint32_t bits = kSettleByteTimes * kBitsPerByte;
+  return static_cast<int32_t>((bits * 1000000u + baud - 1) / baud);
+}
+
+// Drops whatever the machine sent before the next frame goes out: nothing
+// that arrived before a frame was written can be that frame's reply.
+void dropPending(Session& s) { s.bridge.clearDevBuffer(&s.state.descriptor); }
+
+struct TransferCounts {
+  size_t blockIndex = 0;  // blocks the machine acknowledged
   uint8_t blockNumber = 0;
   int32_t consecutiveFailures = 0;
   int32_t totalFailures = 0;
+};
+
+bool limitReached(const Session& s, const TransferCounts& c) {
+  return c.consecutiveFailures > kMaxConsecutiveFailures ||
+         (c.totalFailures > kMaxTotalFailures && isRunning(s));
+}
+
+RunOutcome communicationFailed(Session& s) {
+  return failWithBox(s, kCommunicationFailed, kCommunicationFailed, RunOutcome::CommunicationFailed);
+}
+
+// Sends the image block by block, one frame in flight. Only a reply moves
+// the transfer: an ACK to the next block, a NAK to the same bytes under the
+// next block number. A frame is never sent again after silence, since the
+// machine may have taken it and only its reply be late or lost; silence that
+// outlasts the limits fails the run instead.
+RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
+  const double blocks = static_cast<double>(image.size()) / static_cast<double>(kBlockSize);
+  const int32_t settleUs = settleTimeUs(s);
+  s.host.appendText(kMessagePanel, kUpdating);
+  TransferCounts c;
 
   for (;;) {
     if (!isRunning(s)) return stoppedAtTop(s);
     s.host.pumpWait(kPollWaitUs);
-    ++blockNumber;
-    const Bytes frame = buildDataFrame(image, blockIndex, blockNumber);
-    showProgress(s, blockIndex, blocks);
+    ++c.blockNumber;
+    const Bytes frame = buildDataFrame(image, c.blockIndex, c.blockNumber);
+    showProgress(s, c.blockIndex, blocks);
+    dropPending(s);
     if (writeBlock(s, frame) != 0 && isRunning(s)) return deviceLost(s);
 
-    const Reply reply = awaitBlockReply(s);
-    if (reply == Reply::kRefused) return RunOutcome::RefusedByMachine;
-    if (reply == Reply::kAck) {
-      consecutiveFailures = 0;
-      ++blockIndex;
-    } else {
-      ++consecutiveFailures;
-      ++totalFailures;
-      ++report.framesResent;
-      if (reply == Reply::kNone) s.host.appendText(kMessagePanel, kReplyTimeout);
+    Reply reply = awaitReplySlice(s);
+    while (reply == Reply::kSilent) {
+      // A silent slice counts toward the failures in a row only: a reply
+      // that then comes is no failure of the run.
+      ++c.consecutiveFailures;
+      if (limitReached(s, c)) return communicationFailed(s);
+      reply = awaitReplySlice(s);
     }
-    if (consecutiveFailures > kMaxConsecutiveFailures ||
-        (totalFailures > kMaxTotalFailures && isRunning(s)))
-      return failWithBox(s, kCommunicationFailed, kCommunicationFailed, RunOutcome::CommunicationFailed);
+    if (reply == Reply::kRefused) return RunOutcome::RefusedByMachine;
+    if (reply == Reply::kStopped) continue;
+    s.host.pumpWait(settleUs);
 
-    if (static_cast<double>(blockIndex) - blocks >= -kEndTolerance) return RunOutcome::Completed;
+    if (reply == Reply::kAck) {
+      c.consecutiveFailures = 0;
+      ++c.blockIndex;
+    } else {
+      ++c.consecutiveFailures;
+      ++c.totalFailures;
+    }
+    if (limitReached(s, c)) return communicationFailed(s);
+    if (reply == Reply::kNak) ++report.framesResent;
+
+    if (static_cast<double>(c.blockIndex) - blocks >= -kEndTolerance) return RunOutcome::Completed;
   }
 }
 
@@ -214,6 +251,9 @@ RunOutcome run(Session& s, const PackageRecord& package, RunReport& report) {
   const Identity machine{s.host.text(kMachineProgramNumber), s.host.text(kMachineHardwareVersion),
                          s.host.text(kMachineSoftwareVersion)};
   if (!passChecks(s, package, machine)) return RunOutcome::Refused;
+  // A stop while a question was up: the machine has not been asked to enter
+  // its loader, and must not be.
+  if (!isRunning(s)) return RunOutcome::Stopped;
 
   s.host.appendText(kMessagePanel, kStarting);
   s.host.enable(kUpgradeButton, false);
@@ -226,7 +266,11 @@ RunOutcome run(Session& s, const PackageRecord& package, RunReport& report) {
   const RunOutcome transfer = transferBlocks(s, package.image, report);
   if (transfer != RunOutcome::Completed) return transfer;
 
-  writeBlock(s, Bytes(std::begin(kEndMarker), std::end(kEndMarker)));
+  dropPending(s);
+  // The machine says nothing to the end marker: its write is the last thing
+  // the run can know went out, so a failed one is a lost device.
+  const uint32_t endWrite = writeBlock(s, Bytes(std::begin(kEndMarker), std::end(kEndMarker)));
+  if (endWrite != 0 && isRunning(s)) return deviceLost(s);
   if (!isRunning(s)) return stoppedAtTop(s);
   complete(s, startTick);
   return RunOutcome::Completed;
