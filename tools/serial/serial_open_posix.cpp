@@ -126,8 +126,10 @@ class PosixSerialPort final : public bridge::Backend {
     const int n = ::poll(watch, 2, ms);
     if (n < 0) return errno == EINTR ? 0 : -1;
     if (watch[1].revents != 0) return -1;
-    if ((watch[0].revents & events) != 0) return 1;
+    // Asked only after a read or write made no progress: a hang-up then
+    // means the line is gone, even where poll also reports it readable.
     if ((watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return -1;
+    if ((watch[0].revents & events) != 0) return 1;
     return 0;
   }
 

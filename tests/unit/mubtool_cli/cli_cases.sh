@@ -69,7 +69,7 @@ four-machines-one-fault)
   make_package p 2.0 24
   for n in 1 2 3 4; do
     if [ $n -eq 3 ]; then
-      start_sim m$n --set softwareVersion=1.0 --set blockFault=noReply --set blockFaultAt=3 --set blockFaultAttempts=-1
+      start_sim m$n --set softwareVersion=1.0 --set blockFault=lostReply --set blockFaultAt=3
     else
       start_sim m$n --set softwareVersion=1.0
     fi
@@ -136,6 +136,25 @@ ctrl-c)
   sleep 0.3
   ! grep -q '^04 00 00 00 $' "$work/m.log" || fail "the end marker was sent after the stop"
   [ ! -e "$work/m.bin" ] || fail "the machine finished an upgrade"
+  ;;
+
+machine-gone)
+  # The other end of the line disappears mid-transfer, like a pulled adapter
+  # while the program waits for a reply: the replies stopped coming.
+  make_package p 2.0 64
+  start_sim m --set softwareVersion=1.0 --set flashWriteDelayUs=20000
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --json >"$work/out" 2>"$work/err" &
+  tool=$!
+  for _ in $(seq 200); do
+    [ "$(grep -c '^01 ' "$work/m.log")" -ge 10 ] && break
+    sleep 0.05
+  done
+  kill "${sims[0]}"
+  wait "${sims[0]}" 2>/dev/null
+  wait $tool
+  expect_code 15 $? "machine gone"
+  grep -q '"result": "communication-failed", "exit_code": 15, "message": "升级失败！！！通讯超时。"' "$work/out" ||
+    fail "json: $(cat "$work/out")"
   ;;
 
 busy-port)
