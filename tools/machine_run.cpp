@@ -104,7 +104,10 @@ class MachineRun {
     report_.resultText = host_.text(kMessagePanel);
     if (code == kExitCompleted && report_.identified && stoppedText_ == upgrade_texts::kUpgradeStopped)
       report_.resultText = completionText(report_.resultText);
-    switch (host_.stopReason()) {
+    // A stop that comes after the machine took the whole image (inside the
+    // completion's own wait) changes nothing the machine holds.
+    const bool finished = code == kExitCompleted && report_.identified;
+    switch (finished ? StopReason::None : host_.stopReason()) {
       case StopReason::Interrupted:
         report_.exitCode = kExitStopped;
         report_.resultText = stoppedText_;

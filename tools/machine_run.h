@@ -9,6 +9,7 @@
 
 #include "core/program_state.h"
 #include "tools/console_host.h"
+#include "tools/exit_codes.h"
 
 namespace veltrin {
 
@@ -28,7 +29,9 @@ struct MachineReport {
   std::string port;
   bool identified = false;
   MachineIdentity identity;
-  int exitCode = 0;          // a MubtoolExit
+  // A MubtoolExit. Until a run sets it nothing is known of the machine, so
+  // it starts as the worst outcome, never as success.
+  int exitCode = kExitDeviceLost;
   std::string resultText;    // GBK: what the window would show
   std::string detail;        // the system's reason for a port failure, if any
   double elapsedSeconds = 0;

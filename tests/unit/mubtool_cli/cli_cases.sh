@@ -119,6 +119,21 @@ summary-table)
   ! grep -q $'\033' "$work/err" || fail "escape sequences in plain output"
   ;;
 
+live-lines)
+  # On a terminal: one line per machine, redrawn in place (cursor up over
+  # both lines, each line cleared before it is written again).
+  make_package p 2.0 24
+  start_sim m1 --set softwareVersion=1.0
+  start_sim m2 --set softwareVersion=1.0
+  command="'$mubtool' upgrade '$work/p.mub' --baud 115200 --port '$(port_of m1)' --port '$(port_of m2)'"
+  script -qfec "$command" /dev/null >"$work/typescript" </dev/null
+  expect_code 0 $? "upgrade on a terminal"
+  grep -q $'\033\[2A' "$work/typescript" || fail "no redraw over the two lines"
+  [ "$(grep -o $'\r\033\[K'"$(port_of m2)" "$work/typescript" | wc -l)" -ge 2 ] || fail "machine 2's line not redrawn"
+  grep -q "$(port_of m1) .*100%" "$work/typescript" || fail "no final 100% line"
+  cmp -s "$work/m1.bin" "$work/p.img" && cmp -s "$work/m2.bin" "$work/p.img" || fail "images"
+  ;;
+
 ctrl-c)
   make_package p 2.0 64
   start_sim m --set softwareVersion=1.0 --set flashWriteDelayUs=20000

@@ -78,6 +78,10 @@ TEST(RunReportText, ResultOnOneLineAndOutcomeNames) {
   EXPECT_STREQ(outcomeName(kExitPortInUse), "port-in-use");
 }
 
+TEST(RunReportText, AReportNoRunFilledIsNeverASuccess) {
+  EXPECT_NE(MachineReport{}.exitCode, kExitCompleted);
+}
+
 TEST(RunReportText, JsonOfAMachineNeverIdentified) {
   MachineReport r;
   r.port = "COM9";
