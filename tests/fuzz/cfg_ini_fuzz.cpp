@@ -7,6 +7,7 @@
 
 #include "app/logic/ini_document.h"
 #include "app/logic/settings.h"
+#include "ui/path_text.h"
 #include "fuzz_target.h"
 
 using namespace veltrin;
@@ -16,7 +17,7 @@ namespace {
 class DocumentProfile : public Profile {
  public:
   DocumentProfile(bool exists, const std::string& bytes) : exists_(exists), document_(bytes) {}
-  bool exists() override { return exists_; }
+  ProfileState state() override { return exists_ ? ProfileState::kReadable : ProfileState::kAbsent; }
   std::optional<std::string> read(const std::string& section, const std::string& key) override {
     return exists_ ? document_.get(section, key) : std::nullopt;
   }
@@ -34,10 +35,15 @@ class DocumentProfile : public Profile {
 const std::vector<std::string> kBaudEntries = {"4800",  "9600",  "19200",  "38400",
                                                "51200", "57600", "102400", "115200"};
 
-// A value that the document stores and gives back unchanged.
+// A value that the document stores and gives back unchanged: one line, no
+// surrounding blanks, no surrounding pair of quotes (the reader strips them),
+// and not empty (an empty value is never stored).
 bool plainValue(const std::string& value) {
-  if (value.find_first_of("\r\n") != std::string::npos) return false;
-  return value.empty() || (value.front() != ' ' && value.front() != '\t' && value.back() != ' ' && value.back() != '\t');
+  if (value.empty() || value.find_first_of("\r\n") != std::string::npos) return false;
+  const char first = value.front();
+  const char last = value.back();
+  if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return false;
+  return !(value.size() >= 2 && first == last && (first == '"' || first == '\''));
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (plainValue(shown.count)) {
     fuzz::require(profile.read(kImportHistorySection, kCountKey) == shown.count, "the count is stored");
   }
-  if (!shown.filePath.empty() && plainValue(shown.filePath)) {
+  if (plainValue(shown.filePath) && !ui::isUnicodePathText(shown.filePath)) {
     fuzz::require(profile.read(kHistorySection, kFilePathKey) == shown.filePath, "the path is stored");
   }
   return 0;
