@@ -49,4 +49,11 @@ inline constexpr uint32_t kReplyTimerInitialMs = 0;
 inline constexpr unsigned kF8Message = 0x8000 + 8;  // WM_APP + 8
 inline constexpr uint32_t kF8VirtualKey = 0x77;
 
+// A close request during a run is asked about first; the question's answer
+// comes back to the user-interface thread with one of these messages.
+inline constexpr const char* kCloseDuringUpgradeQuestion = "正在升级，确定停止升级并退出吗？";
+inline constexpr const char* kCloseDuringModelCheckQuestion = "正在型号检测，确定停止并退出吗？";
+inline constexpr unsigned kCloseConfirmedMessage = 0x8000 + 9;  // WM_APP + 9
+inline constexpr unsigned kCloseDeclinedMessage = 0x8000 + 10;  // WM_APP + 10
+
 }  // namespace veltrin::shell

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include "ui/gbk_text.h"
-
 namespace veltrin::shell {
 
 namespace {
@@ -21,10 +19,10 @@ bool bindOne(HMODULE module, const char* name, Fn& slot, std::string& missing) {
 
 }  // namespace
 
-BridgeBinding bindBridge(const std::string& libraryPath) {
+BridgeBinding bindBridge(const std::wstring& libraryPath) {
   BridgeBinding binding;
   // The library stays loaded until the process ends.
-  HMODULE module = LoadLibraryW(ui::gbkToWide(libraryPath).c_str());
+  HMODULE module = LoadLibraryW(libraryPath.c_str());
   if (module == nullptr) return binding;
   binding.loaded = true;
   BridgeApi& api = binding.api;

@@ -12,6 +12,6 @@ struct BridgeBinding {
   BridgeApi api;
 };
 
-BridgeBinding bindBridge(const std::string& libraryPath);
+BridgeBinding bindBridge(const std::wstring& libraryPath);
 
 }  // namespace veltrin::shell

@@ -7,6 +7,7 @@
 #include "app/app_messages.h"
 #include "app/logic/service_page.h"
 #include "app/program_files.h"
+#include "app/settings_file.h"
 #include "res/resource_ids.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -64,13 +65,17 @@ std::optional<std::string> environmentText(const char* name) {
 
 void showHelp() { ui::showMessageBox(kHelpText, kHelpCaption, kMbOk); }
 
-void openServicePage() { startCommandLine(serviceCommandLine(environmentText(kServiceHostVariable))); }
+void openServicePage(const std::wstring& settingsPath) {
+  SettingsFile settings(settingsPath);
+  const auto host = chosenServiceHost(environmentText(kServiceHostVariable), settings.read(kHelpSection, kServiceHostKey));
+  startCommandLine(serviceCommandLine(host));
+}
 
 void startSystemInformation() {
   std::string path = registryText(L"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", L"PATH");
   if (path.empty()) {
     const std::string folder = registryText(L"SOFTWARE\\Microsoft\\Shared Tools Location", L"MSINFO");
-    if (!fileExists(folder + kSystemInfoExe)) {
+    if (!fileExists(ui::gbkToWide(folder + kSystemInfoExe))) {
       ui::showMessageBox(kFileNotFound, kErrorCaption, MB_OK | MB_ICONERROR);
       if (folder.empty()) ui::showMessageBox(kRegistryEntryNotFound, kErrorCaption, MB_OK | MB_ICONERROR);
       return;

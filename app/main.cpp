@@ -9,18 +9,18 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace veltrin;
-  // 1: the program-wide objects; the bridge descriptor starts all zero.
+  // The program-wide objects; the bridge descriptor starts all zero.
   static shell::Shell shell;
   shell.instance = instance;
   static shell::Win32Host host(shell);
   static Session session{shell.state, shell.bridge, host};
   shell::setSession(session);
 
-  // 2: the status bar and progress bar classes.
+  // The status bar and progress bar classes.
   INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
 
-  // 3-4: the main window; the exit sequence normally ends the process first.
+  // The main window; the exit sequence normally ends the process first.
   const intptr_t result = shell::runMainWindow(shell, host);
   ExitProcess(static_cast<UINT>(result));
 }

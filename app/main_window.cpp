@@ -8,12 +8,14 @@
 #include "app/help_commands.h"
 #include "app/logic/settings.h"
 #include "app/program_files.h"
-#include "app/settings_file.h"
+#include "app/remembered_settings.h"
 #include "app/single_instance.h"
 #include "app/win32_host.h"
+#include "app/run_guard.h"
 #include "app/run_hooks.h"
 #include "package/package_key.h"
 #include "res/resource_ids.h"
+#include "ui/gbk_text.h"
 #include "ui/message_box.h"
 
 namespace veltrin::shell {
@@ -27,13 +29,8 @@ HWND g_f8Target = nullptr;
 // to the user-interface thread, which owns the timers and the bridge.
 void onF8Press(int32_t /*identifier*/) { PostMessageW(g_f8Target, kF8Message, 0, 0); }
 
-std::vector<std::string> baudEntries() { return std::vector<std::string>(std::begin(kBaudRates), std::end(kBaudRates)); }
-
 void exitSequence(Shell& shell) {
-  SettingsFile settings(shell.settingsPath);
-  const int selected = shell.baudRate.selectedIndex();
-  storeSettings(settings, {selected < 0 ? std::string() : shell.baudRate.entryText(selected), shell.filePath.text(),
-                           shell.counter.text()});
+  storeRememberedSettings(shell);
   if (shell.bridge.disconnectBridge != nullptr) shell.bridge.disconnectBridge(&shell.state.descriptor);
   ExitProcess(0);
 }
@@ -44,7 +41,7 @@ void fail(const std::string& message) {
 }
 
 void checkAndBindBridge(Shell& shell) {
-  const std::string path = shell.programDirectory + kBridgeFileName;
+  const std::wstring path = shell.programDirectory + ui::gbkToWide(kBridgeFileName);
   if (!fileExists(path)) fail(kBridgeMissing);
   BridgeBinding binding = bindBridge(path);
   if (!binding.loaded) fail(kBridgeUnloadable);
@@ -55,43 +52,40 @@ void checkAndBindBridge(Shell& shell) {
 }
 
 void initialise(Shell& shell, Host& host, ui::Dialog& window) {
-  // 1-3: icon, one copy per desktop, title.
+  // Icon, one copy per desktop, title.
   window.setSmallIcon(static_cast<HICON>(
       LoadImageW(shell.instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
   ensureSingleInstance(window.handle(), kTitle);
   window.setTitle(kTitle);
 
-  // 4: the window handle stays in shell.mainWindow.
+  // The window handle stays in shell.mainWindow.
   shell.attachControls();
   shell.state.packageLoaded = 0;
 
-  // 5-6: status bar, clock, reply timer.
+  // Status bar, clock, reply timer.
   shell.statusBar.setPartWidths({kStatusPartWidth, kStatusPartWidth});
   shell.statusBar.setPartText(0, kCompanyName);
   host.startClock();
   shell.replyTimer.start(window, kReplyTimerInitialMs, [&shell] { shell.state.timedOut = 1; });
 
-  // 7-8: percent label and progress bar, hidden until a transfer runs.
+  // Percent label and progress bar, hidden until a transfer runs.
   shell.percentLabel.setText(kPercentText);
   window.setLabelColours(kPercentLabel, GetSysColor(COLOR_WINDOWTEXT), ui::kTransparentBackground);
   shell.percentLabel.show(false);
   shell.progressBar.setRange(0, 100);
   shell.progressBar.show(false);
 
-  // 9: the baud-rate list, tall enough to show all eight entries at once.
+  // The baud-rate list, tall enough to show all eight entries at once.
   for (const char* rate : kBaudRates) shell.baudRate.addEntry(rate, std::atoi(rate));
   shell.baudRate.setHeight(shell.baudRate.height() * shell.baudRate.count());
 
-  // 10-11: settings and the counter.
+  // Settings and the counter.
   shell.programDirectory = programDirectory();
-  shell.settingsPath = shell.programDirectory + kSettingsFileName;
-  SettingsFile settings(shell.settingsPath);
-  const LoadedSettings loaded = loadSettings(settings, baudEntries(), shell.programDirectory);
-  shell.baudRate.select(loaded.baudIndex);
-  shell.counter.setText(loaded.count);
+  shell.settingsPath = shell.programDirectory + ui::gbkToWide(kSettingsFileName);
+  loadRememberedSettings(shell);
 
-  // 12-15: handlers.
+  // Handlers.
   shell.upgrade.enable(false);
   shell.upgrade.onClick(window, [&shell] { upgradeHook(shell); });
   setUpPackageKey(shell.state.companyCode);
@@ -101,29 +95,29 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
   window.onCommand(IDM_OPEN, [&shell] { openPackageHook(shell); });
   window.onCommand(IDM_EXIT, [&window] { window.requestClose(); });
   window.onCommand(IDM_HELP, [] { showHelp(); });
-  window.onCommand(IDM_DOWNLOAD, [] { openServicePage(); });
+  window.onCommand(IDM_DOWNLOAD, [&shell] { openServicePage(shell.settingsPath); });
   window.onCommand(IDM_ABOUT, [&shell] {
     showAboutBox(shell.instance, shell.mainWindow.handle(), shell.mainWindow.title());
   });
-  window.onClose([&shell] {
-    exitSequence(shell);
-    return false;
-  });
+  // A close during a run is asked about; the exit waits for the run to unwind.
+  guardRuns(shell, [&shell] { exitSequence(shell); }, [&shell] { stopRunHook(shell); });
+  window.onClose([&shell] { return closeRequested(shell); });
+  // A log-off or shutdown ends the process without a close request.
+  window.onSessionEnd([&shell] { storeRememberedSettings(shell); });
 
-  // 16: the bridge library must stand beside the program.
+  // The bridge library must stand beside the program.
   checkAndBindBridge(shell);
 
-  // 17: the open-file dialog.
-  shell.openFileDialog.setInitialDirectory(loaded.initialDirectory);
+  // The open-file dialog.
   shell.openFileDialog.setTitle(kOpenFileTitle);
   shell.openFileDialog.setFilter(kOpenFileFilter);
 
-  // 18: F8 anywhere on the desktop.
+  // F8 anywhere on the desktop.
   g_f8Target = window.handle();
   window.onMessage(kF8Message, [&shell] { f8Hook(shell); });
   registerF8(&onF8Press, kF8VirtualKey);
 
-  // 19: the bridge descriptor.
+  // The bridge descriptor.
   shell.state.descriptor = BridgeDescriptor{kBridgeVendorId, kBridgeProductId, kInitialTimeoutMs, kInitialTimeoutMs, 0};
 }
 

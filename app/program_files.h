@@ -1,12 +1,13 @@
 #pragma once
-// The program directory and plain file tests, with GBK paths.
+// The program directory and plain file tests. Paths stay UTF-16 here, so a
+// folder named in any script works, GBK or not.
 #include <string>
 
 namespace veltrin::shell {
 
 // Directory of the running executable, without a trailing backslash.
-std::string programDirectory();
+std::wstring programDirectory();
 // True for an existing file (not a folder).
-bool fileExists(const std::string& path);
+bool fileExists(const std::wstring& path);
 
 }  // namespace veltrin::shell

@@ -14,6 +14,8 @@ void openPackageHook(Shell& shell);
 void upgradeHook(Shell& shell);
 void modelCheckHook(Shell& shell);
 void f8Hook(Shell& shell);
+// Stops the upgrade or model check going on, as a click on its "停止" does.
+void stopRunHook(Shell& shell);
 void registerF8(void (*handler)(int32_t), uint32_t virtualKey);
 
 }  // namespace veltrin::shell

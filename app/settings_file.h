@@ -1,7 +1,9 @@
 #pragma once
-// cfg.ini on disk. The file is read afresh for every value and rewritten
-// whole for every write, as GBK bytes whatever the Windows locale; reads
-// never touch it. Failures are silent.
+// cfg.ini on disk, as GBK bytes whatever the Windows locale. The file is read
+// afresh for every value. A write never leaves a half-written file: the new
+// text goes to a file beside it, which then replaces cfg.ini in one step.
+// A file that is there but cannot be read is never rewritten. Failures are
+// silent.
 #include <string>
 
 #include "app/logic/settings.h"
@@ -10,13 +12,13 @@ namespace veltrin::shell {
 
 class SettingsFile : public Profile {
  public:
-  explicit SettingsFile(std::string path) : path_(std::move(path)) {}
-  bool exists() override;
+  explicit SettingsFile(std::wstring path) : path_(std::move(path)) {}
+  ProfileState state() override;
   std::optional<std::string> read(const std::string& section, const std::string& key) override;
   void write(const std::string& section, const std::string& key, const std::string& value) override;
 
  private:
-  std::string path_;
+  std::wstring path_;
 };
 
 }  // namespace veltrin::shell

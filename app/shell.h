@@ -35,8 +35,8 @@ struct Shell {
   ui::Timer clockTimer{kClockTimerId};
   ui::Timer replyTimer{kReplyTimerId};
   ui::OpenFileDialog openFileDialog;
-  std::string programDirectory;
-  std::string settingsPath;
+  std::wstring programDirectory;
+  std::wstring settingsPath;
   ProgramState state;
   BridgeApi bridge;
 

@@ -1,9 +1,14 @@
 #include "app/win32_host.h"
 
+#include <new>
+
 #include "app/logic/clock_text.h"
+#include "app/remembered_settings.h"
 #include "link/win32/pump_wait.h"
+#include "package/package_format.h"
 #include "ui/gbk_text.h"
 #include "ui/message_box.h"
+#include "ui/wide_path.h"
 
 namespace veltrin::shell {
 
@@ -21,7 +26,10 @@ void clockTick(Shell& shell) {
 
 void Win32Host::pumpWait(int32_t microseconds) { win32PumpWait(microseconds); }
 
+// The file path field holds a path text: a path outside GBK is shown and
+// read back whole, not as question marks.
 std::string Win32Host::text(ControlId id) {
+  if (id == kFilePath) return ui::pathText(shell_.filePath.wideText());
   ui::Control* control = shell_.control(id);
   return control != nullptr ? control->text() : std::string();
 }
@@ -31,7 +39,14 @@ void Win32Host::setText(ControlId id, const std::string& text) {
     showPercent(text);
     return;
   }
+  if (id == kFilePath) {
+    shell_.filePath.setWideText(ui::widePath(text));
+    return;
+  }
   if (ui::Control* control = shell_.control(id)) control->setText(text);
+  // Only a completed upgrade raises the counter through the host: store it
+  // at once rather than at the exit, which a log-off or a crash never runs.
+  if (id == kCounterField) storeRaisedCount(text);
 }
 
 // The percent label lies over the progress bar with a transparent background:
@@ -50,7 +65,7 @@ void Win32Host::appendText(ControlId id, const std::string& text) {
     shell_.messagePanel.append(text);
     return;
   }
-  if (ui::Control* control = shell_.control(id)) control->setText(control->text() + text);
+  if (ui::Control* control = shell_.control(id)) control->appendAtEnd(text);
 }
 
 void Win32Host::enable(ControlId id, bool enabled) {
@@ -101,17 +116,24 @@ void Win32Host::bringToFront() {
 std::optional<std::string> Win32Host::chooseOpenFile() { return shell_.openFileDialog.show(shell_.mainWindow.handle()); }
 
 Bytes Win32Host::readFileExclusive(const std::string& path) {
-  HANDLE file = CreateFileW(ui::gbkToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(ui::widePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   pumpWait(kExclusiveOpenWaitUs);
   Bytes bytes;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF) {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()) {
-      bytes.clear();
+  // A file larger than any package could be is not read at all: it arrives
+  // empty and is refused as illegal or damaged, at no memory cost.
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+      static_cast<unsigned long long>(size.QuadPart) <= kMaxPackageFileSize) {
+    try {
+      bytes.resize(static_cast<size_t>(size.QuadPart));
+      DWORD got = 0;
+      if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()) {
+        bytes.clear();
+      }
+    } catch (const std::bad_alloc&) {
+      Bytes().swap(bytes);
     }
   }
   CloseHandle(file);

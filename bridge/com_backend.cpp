@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "bridge/baud_rates.h"
@@ -63,10 +64,10 @@ class ComBackend final : public Backend {
     }
     if (closed_) return kNotConnected;
     if (count == 0) return kOk;
-    COMMTIMEOUTS timeouts{};
+    COMMTIMEOUTS timeouts = timeouts_;
     // 0 would mean "no time limit" to the driver.
     timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(std::max(timeoutMs, kMinimumWaitMs));
-    if (!SetCommTimeouts(handle_, &timeouts)) return fail(kPortSetupFailed, "SetCommTimeouts");
+    if (!applyTimeouts(timeouts)) return fail(kPortSetupFailed, "SetCommTimeouts");
     DWORD written = 0;
     if (!WriteFile(handle_, data, static_cast<DWORD>(count), &written, nullptr)) {
       return fail(kIoFailed, "WriteFile " + path_);
@@ -83,16 +84,18 @@ class ComBackend final : public Backend {
     }
     if (closed_) return kNotConnected;
     if (count == 0) return kOk;
-    COMMTIMEOUTS timeouts{};
+    COMMTIMEOUTS timeouts = timeouts_;
     if (timeoutMs <= 0) {
       // Whatever has arrived, at once.
       timeouts.ReadIntervalTimeout = MAXDWORD;
+      timeouts.ReadTotalTimeoutConstant = 0;
     } else {
       // A total constant: ReadFile returns when `count` bytes are in or the
       // time-out passed, whichever comes first.
+      timeouts.ReadIntervalTimeout = 0;
       timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(timeoutMs);
     }
-    if (!SetCommTimeouts(handle_, &timeouts)) return fail(kPortSetupFailed, "SetCommTimeouts");
+    if (!applyTimeouts(timeouts)) return fail(kPortSetupFailed, "SetCommTimeouts");
     DWORD got = 0;
     const BOOL ok = ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr);
     received = static_cast<int32_t>(got);
@@ -113,6 +116,22 @@ class ComBackend final : public Backend {
   }
 
  private:
+  // The driver keeps the time-outs until they are set again, and a read
+  // reads only the read fields as a write only the write ones: the port is
+  // told only when a field changes. Each read and write of a transfer would
+  // otherwise cost a system call (and under Wine a server round trip).
+  // Called with io_ held.
+  bool applyTimeouts(const COMMTIMEOUTS& wanted) {
+    if (timeoutsKnown_ && std::memcmp(&wanted, &timeouts_, sizeof(wanted)) == 0) return true;
+    if (!SetCommTimeouts(handle_, const_cast<COMMTIMEOUTS*>(&wanted))) {
+      timeoutsKnown_ = false;
+      return false;
+    }
+    timeouts_ = wanted;
+    timeoutsKnown_ = true;
+    return true;
+  }
+
   uint32_t fail(uint32_t code, const std::string& what) {
     traceCall("  port", code, systemError(GetLastError(), what));
     return code;
@@ -121,6 +140,8 @@ class ComBackend final : public Backend {
   HANDLE handle_;
   std::string path_;
   std::timed_mutex io_;
+  COMMTIMEOUTS timeouts_{};  // what the port holds when timeoutsKnown_
+  bool timeoutsKnown_ = false;
   std::atomic<bool> closed_{false};
 };
 

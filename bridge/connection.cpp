@@ -1,11 +1,14 @@
 #include "bridge/connection.h"
 
+#include <windows.h>
+
 #include <mutex>
 #include <string>
 
 #include "bridge/bridge_codes.h"
 #include "bridge/com_backend.h"
 #include "bridge/portable/machine_setup.h"
+#include "bridge/portable/open_pacing.h"
 #include "bridge/portable/port_choice.h"
 #include "bridge/portable/simulated_connection.h"
 #include "bridge/settings_file.h"
@@ -23,6 +26,8 @@ std::mutex connectMutex;
 // The simulated machine lives from the first connect to the disconnect, so
 // reopening after a pulled cable finds the same machine.
 std::shared_ptr<SimulatedMachine> simulatedMachine;
+// Failed opens are spaced out; guarded by connectMutex.
+OpenPacer openPacer;
 
 void endSimulatedMachine() {
   if (simulatedMachine) simulatedMachine->finish();
@@ -64,10 +69,9 @@ OpenResult openChosen(const BridgeSettings& settings, const BridgeDescriptor& de
   return {kBadSettings, "unknown Port value \"" + settings.port + "\"", {}};
 }
 
-}  // namespace
-
-uint32_t connect(const BridgeDescriptor& descriptor) {
-  const std::lock_guard<std::mutex> serial(connectMutex);
+// One attempt: reads the settings, closes any open connection and opens the
+// chosen back end. Runs under connectMutex.
+uint32_t connectNow(const BridgeDescriptor& descriptor) {
   const BridgeSettings settings = loadBridgeSettings();
   setTracePath(settings.tracePath);
   // A connect without a disconnect reopens the port.
@@ -80,6 +84,24 @@ uint32_t connect(const BridgeDescriptor& descriptor) {
   const std::lock_guard<std::mutex> lock(connectionMutex);
   openBackend = std::move(opened.backend);
   return kOk;
+}
+
+}  // namespace
+
+uint32_t connect(const BridgeDescriptor& descriptor) {
+  std::unique_lock<std::mutex> serial(connectMutex);
+  // The wait after a failed open is spent without the lock, so a disconnect
+  // from another thread is not held up by it.
+  for (uint64_t wait = openPacer.waitBeforeAttempt(GetTickCount64()); wait > 0;
+       wait = openPacer.waitBeforeAttempt(GetTickCount64())) {
+    serial.unlock();
+    Sleep(static_cast<DWORD>(wait));
+    serial.lock();
+  }
+  const uint64_t startMs = GetTickCount64();
+  const uint32_t code = connectNow(descriptor);
+  openPacer.attempted(startMs, code != kOk);
+  return code;
 }
 
 std::shared_ptr<Backend> currentBackend() {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <mutex>
 
 namespace veltrin::bridge {
 
@@ -18,6 +19,53 @@ std::string readWholeFile(const std::wstring& path) {
   while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
   std::fclose(file);
   return content;
+}
+
+// What identifies one version of the settings file: a connect loop without a
+// device asks for the settings many times a second, and they are parsed again
+// only when the file changed.
+struct FileStamp {
+  bool exists = false;
+  FILETIME lastWrite{};
+  ULONGLONG size = 0;
+
+  bool operator==(const FileStamp& other) const {
+    return exists == other.exists && lastWrite.dwLowDateTime == other.lastWrite.dwLowDateTime &&
+           lastWrite.dwHighDateTime == other.lastWrite.dwHighDateTime && size == other.size;
+  }
+};
+
+FileStamp stampOf(const std::wstring& path) {
+  FileStamp stamp;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return stamp;
+  stamp.exists = true;
+  stamp.lastWrite = data.ftLastWriteTime;
+  stamp.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return stamp;
+}
+
+struct CachedSettings {
+  std::mutex mutex;
+  bool valid = false;
+  std::wstring path;
+  FileStamp stamp;
+  BridgeSettings settings;
+};
+
+CachedSettings cache;
+
+// The file's settings, parsed again only when its path, time or size changed.
+BridgeSettings fileSettings(const std::wstring& path) {
+  const FileStamp stamp = stampOf(path);
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  if (!cache.valid || cache.path != path || !(cache.stamp == stamp)) {
+    cache.settings = parseBridgeSettings(readWholeFile(path));
+    cache.path = path;
+    cache.stamp = stamp;
+    cache.valid = true;
+  }
+  return cache.settings;
 }
 
 std::wstring widen(const char* ascii) {
@@ -50,7 +98,7 @@ std::wstring libraryFolder() {
 }
 
 BridgeSettings loadBridgeSettings() {
-  BridgeSettings settings = parseBridgeSettings(readWholeFile(libraryFolder() + widen(kSettingsFileName)));
+  BridgeSettings settings = fileSettings(libraryFolder() + widen(kSettingsFileName));
   // The process environment itself, not the C runtime's copy of it.
   char value[256] = {};
   const DWORD length = GetEnvironmentVariableA(kPortEnvironmentVariable, value, sizeof(value));

@@ -7,7 +7,11 @@ function(veltrin_target_options target)
   # encoding, so the system's own texts stand in the code as written.
   # GB18030 encodes every GBK character with GBK's own bytes and can also
   # express the few library literals outside GBK (<chrono>'s "\u00b5s").
-  target_compile_options(${target} PRIVATE -fexec-charset=GB18030)
+  # clang has no -fexec-charset other than UTF-8: the fuzz build (clang only)
+  # keeps UTF-8 literals, which changes the texts' bytes, not the code paths.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -fexec-charset=GB18030)
+  endif()
   if(WIN32)
     # Only system DLL imports: no MinGW runtime DLLs beside the exe.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)

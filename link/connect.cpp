@@ -88,9 +88,13 @@ class Connection {
   int32_t codeLength() const { return static_cast<int32_t>(state_.companyCode.size()); }
 
   // First step: 0x7F until the machine answers with the code; no limit.
+  // Each probe starts on an empty buffer: a stray byte from the machine's
+  // power-up, or the tail of an earlier answer, would otherwise shift every
+  // later answer and no read of four bytes would ever be the code.
   void probe() {
     while (running()) {
       host_.pumpWait(limits::kRequestWaitUs);
+      bridge_.clearDevBuffer(&state_.descriptor);
       const uint32_t written = writeBlock(session_, {limits::kProbe});
       if (written != kBridgeOk && running()) {
         host_.setText(kMessagePanel, texts::kUnpluggedInProbe);

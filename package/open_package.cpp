@@ -23,14 +23,25 @@ void showAtEnd(Host& host, ControlId id, const std::string& text) {
   host.appendText(id, "");
 }
 
+// A connection, model check or upgrade is going on: the flag is up, or a
+// run button reads "停止". Opening a package then would take the run's
+// buttons away from it (a load disables them), so it is refused outright.
+bool runInProgress(Session& session) {
+  return session.state.running == 1 || session.host.text(kUpgradeButton) == kRunButtonStopCaption ||
+         session.host.text(kModelCheckButton) == kRunButtonStopCaption;
+}
+
 }  // namespace
 
 void openPackage(Session& session) {
   Host& host = session.host;
   ProgramState& state = session.state;
+  if (runInProgress(session)) return;
 
   const std::optional<std::string> path = host.chooseOpenFile();
   if (!path) return;  // cancelling changes nothing
+  // The dialog dispatches messages: F8 may have started a run meanwhile.
+  if (runInProgress(session)) return;
 
   // From here on the previous package is gone from view; its image stays
   // until a later load succeeds, unused while the flag is 0.
@@ -43,9 +54,9 @@ void openPackage(Session& session) {
   }
 
   // A file that cannot be opened with sharing denied, or read, arrives empty.
-  const Bytes data = host.readFileExclusive(*path);
+  Bytes data = host.readFileExclusive(*path);
   const std::string key = setUpPackageKey(state.companyCode);
-  LoadResult result = loadPackage(data, key);
+  LoadResult result = loadPackage(std::move(data), key);
   if (result.outcome == LoadOutcome::kIllegalOrDamaged) {
     showError(host, kMsgIllegalOrDamaged);
     return;

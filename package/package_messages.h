@@ -10,6 +10,9 @@ inline constexpr char kMsgIllegalOrDamaged[] = "非法文件或文件损坏！�
 inline constexpr char kMsgFormatError[] = "文件格式错误！！！\r\n请选择正确的文件。";
 inline constexpr char kMsgReadSucceeded[] = "文件读取成功。.";
 
+// What the upgrade and model-check buttons read while their run goes on.
+inline constexpr char kRunButtonStopCaption[] = "停止";
+
 inline constexpr uint32_t kLoadedBeepHz = 1000;
 inline constexpr uint32_t kLoadedBeepMs = 500;
 

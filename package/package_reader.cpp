@@ -1,5 +1,6 @@
 #include "package/package_reader.h"
 
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -20,10 +21,14 @@ std::string lastBytes(const std::string& text, size_t limit) {
   return text.size() <= limit ? text : text.substr(text.size() - limit);
 }
 
-LoadResult loadPackage(const Bytes& fileBytes, const std::string& key) {
+namespace {
+
+LoadResult loadWithinBounds(Bytes fileBytes, const std::string& key) {
   LoadResult result;
-  const Bytes container = rc4(fileBytes, key);
-  const Bytes content = unpack(container);
+  if (fileBytes.size() > kMaxPackageFileSize) return result;
+  rc4InPlace(fileBytes.data(), fileBytes.size(), key);
+  const Bytes content = unpack(fileBytes);
+  Bytes().swap(fileBytes);  // the container is no longer needed
   if (content.empty()) return result;
   const SealResult seal = testSeal(content);
   if (!seal.passed) return result;
@@ -39,6 +44,7 @@ LoadResult loadPackage(const Bytes& fileBytes, const std::string& key) {
     result.outcome = LoadOutcome::kFormatError;
     return result;
   }
+  if (imageHex.size() / 2 > kMaxImageSize) return result;
   result.record.programNumber = lastBytes(programNumber.text(), kIdentityTextLimit);
   result.record.hardwareVersion = lastBytes(hardwareVersion.text(), kIdentityTextLimit);
   result.record.softwareVersion = lastBytes(softwareVersion.text(), kIdentityTextLimit);
@@ -46,6 +52,16 @@ LoadResult loadPackage(const Bytes& fileBytes, const std::string& key) {
   result.record.image = imageHex.pieces.size() == 1 ? decodeHex(imageHex.pieces[0]) : decodeHex(imageHex.text());
   result.outcome = LoadOutcome::kLoaded;
   return result;
+}
+
+}  // namespace
+
+LoadResult loadPackage(Bytes fileBytes, const std::string& key) {
+  try {
+    return loadWithinBounds(std::move(fileBytes), key);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 }  // namespace veltrin

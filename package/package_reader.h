@@ -21,7 +21,11 @@ struct LoadResult {
   PackageRecord record;
 };
 
-LoadResult loadPackage(const Bytes& fileBytes, const std::string& key);
+// Takes the file bytes by value and deciphers them in place: hand them over
+// with std::move when the caller has no further use for them. Memory stays
+// within a small multiple of the bounds of package_format.h; a file past them,
+// or an allocation that fails, gives kIllegalOrDamaged.
+LoadResult loadPackage(Bytes fileBytes, const std::string& key);
 
 // The last `limit` bytes of `text` (all of it when shorter).
 std::string lastBytes(const std::string& text, size_t limit);

@@ -44,7 +44,23 @@ std::string fromWide(UINT codePage, const std::wstring& wide, bool& ok) {
   return text;
 }
 
+// A console shows UTF-16 right whatever its code page; files and pipes get
+// the UTF-8 bytes unchanged.
+bool writeToConsole(FILE* stream, const std::string& utf8) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+  bool ok = false;
+  const std::wstring wide = toWide(CP_UTF8, 0, utf8, ok);
+  if (!ok) return false;
+  std::fflush(stream);
+  DWORD written = 0;
+  return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != FALSE;
+}
+
 void writeBinary(FILE* stream, const std::string& utf8) {
+  if (utf8.empty()) return;
+  if (writeToConsole(stream, utf8)) return;
   // Binary mode: no CR is put before each LF.
   _setmode(_fileno(stream), _O_BINARY);
   std::fwrite(utf8.data(), 1, utf8.size(), stream);

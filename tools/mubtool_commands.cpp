@@ -15,7 +15,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: mubtool pack --id TEXT --hw TEXT --sw TEXT --image FILE -o OUT.mub\n"
-    "       mubtool inspect [--json] FILE\n";
+    "       mubtool inspect [--json] FILE\n"
+    "       mubtool ports | identify | upgrade ...  (mubtool upgrade --help)\n";
 
 MubtoolResult fail(int code, const std::string& reason) {
   MubtoolResult r;

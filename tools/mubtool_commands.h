@@ -4,14 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/exit_codes.h"
+
 namespace veltrin {
 
-enum MubtoolExit : int {
-  kExitValidPackage = 0,
-  kExitUsageOrIo = 2,
-  kExitIllegalOrDamaged = 3,
-  kExitFormatError = 4,
-};
 
 struct MubtoolResult {
   int exitCode = kExitUsageOrIo;

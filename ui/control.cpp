@@ -10,16 +10,28 @@ void Control::attach(HWND dialog, int id) {
   hwnd_ = GetDlgItem(dialog, id);
 }
 
-std::string Control::text() const {
+std::string Control::text() const { return wideToGbk(wideText()); }
+
+void Control::setText(const std::string& text) { setWideText(gbkToWide(text)); }
+
+std::wstring Control::wideText() const {
   const int length = GetWindowTextLengthW(hwnd_);
   if (length <= 0) return {};
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   const int got = GetWindowTextW(hwnd_, text.data(), length + 1);
   text.resize(static_cast<size_t>(got > 0 ? got : 0));
-  return wideToGbk(text);
+  return text;
 }
 
-void Control::setText(const std::string& text) { SetWindowTextW(hwnd_, gbkToWide(text).c_str()); }
+void Control::setWideText(const std::wstring& text) { SetWindowTextW(hwnd_, text.c_str()); }
+
+void Control::appendAtEnd(const std::string& text) {
+  const int end = GetWindowTextLengthW(hwnd_);
+  SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+  const std::wstring wide = gbkToWide(text);
+  SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+  SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
+}
 
 void Control::show(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
 

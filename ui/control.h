@@ -17,6 +17,13 @@ class Control {
 
   std::string text() const;
   void setText(const std::string& text);
+  // The text as the window holds it, for paths that GBK may not hold.
+  std::wstring wideText() const;
+  void setWideText(const std::wstring& text);
+  // Edit controls: moves the caret to the end (whatever was selected),
+  // inserts `text` there and scrolls the caret into view, so the tail of a
+  // long text shows.
+  void appendAtEnd(const std::string& text);
   void show(bool visible);
   bool visible() const;
   void enable(bool enabled);

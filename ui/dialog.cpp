@@ -54,6 +54,15 @@ INT_PTR CALLBACK Dialog::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
   return self->handle(message, wParam, lParam);
 }
 
+// A dialog procedure answers through DWLP_MSGRESULT: TRUE lets the session
+// end. WM_ENDSESSION with FALSE says the end was called off.
+INT_PTR Dialog::sessionEnding(UINT message, WPARAM wParam) {
+  const bool ending = message == WM_QUERYENDSESSION || wParam != FALSE;
+  if (ending && sessionEndHandler_) sessionEndHandler_();
+  SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, message == WM_QUERYENDSESSION ? TRUE : 0);
+  return TRUE;
+}
+
 INT_PTR Dialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
@@ -74,6 +83,9 @@ INT_PTR Dialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (!closeHandler_ || closeHandler_()) EndDialog(hwnd_, 0);
       return TRUE;
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+      return sessionEnding(message, wParam);
     case WM_CTLCOLORSTATIC: {
       auto it = colours_.find(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
       if (it == colours_.end()) return FALSE;

@@ -34,6 +34,9 @@ class Dialog {
   void onTimer(uintptr_t timerId, Handler handler) { timers_[timerId] = std::move(handler); }
   // Any other window message (e.g. a private WM_APP message).
   void onMessage(unsigned message, Handler handler) { messages_[message] = std::move(handler); }
+  // Runs when Windows asks whether the session may end and again when it
+  // ends (log-off, shutdown); the session is never held up.
+  void onSessionEnd(Handler handler) { sessionEndHandler_ = std::move(handler); }
   void setLabelColours(int id, uint32_t text, uint32_t background);
   // Sends the window a close request (WM_CLOSE).
   void requestClose();
@@ -41,6 +44,7 @@ class Dialog {
  private:
   static INT_PTR CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR sessionEnding(UINT message, WPARAM wParam);
 
   struct Colours {
     uint32_t text;
@@ -55,6 +59,7 @@ class Dialog {
   std::map<unsigned, Handler> messages_;
   std::map<int, Colours> colours_;
   std::function<bool()> closeHandler_;
+  Handler sessionEndHandler_;
 };
 
 }  // namespace veltrin::ui

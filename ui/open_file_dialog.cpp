@@ -6,13 +6,14 @@
 
 #include "ui/file_filter.h"
 #include "ui/gbk_text.h"
+#include "ui/wide_path.h"
 
 namespace veltrin::ui {
 
 std::optional<std::string> OpenFileDialog::show(HWND owner) const {
   const std::wstring filter = gbkToWide(doubleZeroFilter(filter_));
   const std::wstring title = gbkToWide(title_);
-  const std::wstring folder = gbkToWide(initialDirectory_);
+  const std::wstring folder = widePath(initialDirectory_);
   std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
 
   OPENFILENAMEW request{};
@@ -26,7 +27,7 @@ std::optional<std::string> OpenFileDialog::show(HWND owner) const {
   request.lpstrTitle = title.c_str();
   request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
   if (!GetOpenFileNameW(&request)) return std::nullopt;
-  return wideToGbk(path.data());
+  return pathText(path.data());
 }
 
 }  // namespace veltrin::ui

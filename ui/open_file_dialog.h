@@ -1,5 +1,6 @@
 #pragma once
-// The common open-file dialog.
+// The common open-file dialog. Folders and the chosen file are path texts
+// (path_text.h): GBK when the path fits, whole UTF-16 kept otherwise.
 #include <windows.h>
 
 #include <optional>

@@ -16,7 +16,10 @@ void upgradeCommand(Session& s) {
     s.state.running = 1;
     s.host.setText(kUpgradeButton, kStopCaption);
     s.host.enable(kModelCheckButton, false);
-    if (connectAndIdentify(s)) runUpgrade(s);
+    // The run flashes this copy: a package opened while it connects or runs
+    // cannot change the image or the identity it answers with.
+    const PackageRecord package = s.state.package;
+    if (connectAndIdentify(s)) runUpgrade(s, package);
   } else {
     s.host.setText(kMessagePanel, kUpgradeStopped);
   }

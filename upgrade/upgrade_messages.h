@@ -30,7 +30,6 @@ inline constexpr const char* kOlderVersionCancelled = "升级文件是旧版本�
 // Progress of the run.
 inline constexpr const char* kStarting = "开始更新...\r\n";
 inline constexpr const char* kUpdating = "更新中！请稍等...\r\n";
-inline constexpr const char* kReplyTimeout = "通讯超时！重发数据！\r\n";
 inline constexpr const char* kCompletedPrefix = "升级完成！\r\n耗时:";
 inline constexpr const char* kSecondsSuffix = "秒\r\n";
 inline constexpr const char* kPercentSign = "%";
@@ -75,7 +74,16 @@ inline constexpr uint8_t kErasedByte = 0xFF;
 namespace veltrin::upgrade_limits {
 
 inline constexpr uint32_t kIdentityReplyTimeoutMs = 2000;  // wait for 'C' after the last request
-inline constexpr uint32_t kBlockReplyTimeoutMs = 1000;
+// A data frame's reply is waited for in slices of 1000 ms; a reply later
+// than four slices never comes: the run fails rather than guess.
+inline constexpr uint32_t kReplySliceMs = 1000;
+// Room after a reply for a back-to-back repeat of it to arrive, in byte
+// times at the line's speed, so the drop before the next frame takes it.
+inline constexpr uint32_t kSettleByteTimes = 2;
+inline constexpr uint32_t kBitsPerByte = 10;  // start, 8 data, stop
+// The speeds of the baud-rate list's entries 0 to 7; an unknown selection
+// settles as long as the slowest needs.
+inline constexpr uint32_t kBaudRates[8] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
 inline constexpr int32_t kPollWaitUs = 10;                  // yields to the message queue only
 inline constexpr int32_t kBeforeBeepWaitUs = 500000;
 inline constexpr uint32_t kBeepHz = 500;

@@ -40,13 +40,15 @@ bool ask(Session& s, const char* question) {
   return s.host.messageBox(question, s.host.windowTitle(), kMbYesNo | kMbIconExclamation) == kIdYes;
 }
 
-bool failWithBox(Session& s, const char* panel, const char* box) {
+RunOutcome failWithBox(Session& s, const char* panel, const char* box, RunOutcome outcome) {
   s.host.setText(kMessagePanel, panel);
   s.host.messageBox(box, s.host.windowTitle(), kMbOk | kMbIconError);
-  return false;
+  return outcome;
 }
 
-bool deviceLost(Session& s) { return failWithBox(s, kDeviceLostPanel, kDeviceLostBox); }
+RunOutcome deviceLost(Session& s) {
+  return failWithBox(s, kDeviceLostPanel, kDeviceLostBox, RunOutcome::DeviceLost);
+}
 
 struct Identity {
   std::string programNumber;
@@ -54,8 +56,8 @@ struct Identity {
   std::string softwareVersion;
 };
 
-// Checks 0 to 4; true when the run may go on.
-bool passChecks(Session& s, const Identity& package, const Identity& machine) {
+// The compatibility checks; true when the run may go on.
+bool passChecks(Session& s, const PackageRecord& package, const Identity& machine) {
   if (machine.programNumber == kUpgradeToolProgram) return true;
   const bool marked = hasProductionMarker(s.host.windowTitle());
 
@@ -82,9 +84,9 @@ void showTransferStarted(Session& s) {
 }
 
 // Answers the machine's identity requests until it sends 'C' or stays silent
-// for 2000 ms after the last arming; false on a lost device. `startTick` is
-// taken when the transfer may begin. A stop is noticed only afterwards.
-bool exchangeIdentity(Session& s, const Identity& package, uint32_t& startTick) {
+// for 2000 ms after the last arming. `startTick` is taken when the transfer
+// may begin. A stop is noticed only afterwards.
+RunOutcome exchangeIdentity(Session& s, const PackageRecord& package, uint32_t& startTick) {
   const Bytes programFrame = buildFrame(toBytes(package.programNumber));
   const Bytes hardwareFrame = buildFrame(toBytes(package.hardwareVersion));
   const Bytes softwareFrame = buildFrame(toBytes(package.softwareVersion));
@@ -99,7 +101,7 @@ bool exchangeIdentity(Session& s, const Identity& package, uint32_t& startTick) 
     if (code == kReadyForData) {
       startTick = s.host.tickCount();
       showTransferStarted(s);
-      return true;
+      return RunOutcome::Completed;
     }
     const Bytes* answer = code == kAskProgramNumber    ? &programFrame
                           : code == kAskHardwareVersion ? &hardwareFrame
@@ -113,7 +115,7 @@ bool exchangeIdentity(Session& s, const Identity& package, uint32_t& startTick) 
   }
   // The machine never said 'C': the transfer starts all the same.
   startTick = s.host.tickCount();
-  return true;
+  return RunOutcome::Completed;
 }
 
 void showProgress(Session& s, size_t blockIndex, double blocks) {
@@ -122,9 +124,9 @@ void showProgress(Session& s, size_t blockIndex, double blocks) {
   s.host.setText(kPercentLabel, std::to_string(s.host.progress()) + kPercentSign);
 }
 
-bool stoppedAtTop(Session& s) {
+RunOutcome stoppedAtTop(Session& s) {
   s.bridge.disconnectBridge(&s.state.descriptor);
-  return false;
+  return RunOutcome::Stopped;
 }
 
 void complete(Session& s, uint32_t startTick) {
@@ -141,83 +143,117 @@ void complete(Session& s, uint32_t startTick) {
   s.host.startClock();
 }
 
-enum class Reply { kAck, kNak, kNone, kFailed };
+enum class Reply { kAck, kNak, kSilent, kStopped, kRefused };
 
-// Waits up to 1000 ms for the one-byte answer to a data frame; a stop ends
-// the wait. kFailed when the machine refused the image (already reported).
-Reply awaitBlockReply(Session& s) {
-  s.host.armReplyTimer(kBlockReplyTimeoutMs);
+// One slice of the wait for a data frame's reply; a stop ends it. kRefused
+// when the machine refused the image (already reported). Bytes that are no
+// reply code are passed over.
+Reply awaitReplySlice(Session& s) {
+  s.host.armReplyTimer(kReplySliceMs);
   s.state.timedOut = 0;
-  Bytes lastReply;
   while (isRunning(s) && s.state.timedOut == 0) {
     s.host.pumpWait(kPollWaitUs);
-    lastReply = readBytes(s, 1);
-    if (lastReply.empty()) continue;
-    const uint8_t code = lastReply[0];
+    const Bytes reply = readBytes(s, 1);
+    if (reply.empty()) continue;
+    const uint8_t code = reply[0];
     if (code == kAck) return Reply::kAck;
     if (code == kNak) return Reply::kNak;
     if (code == kTooLongForChip && isRunning(s)) {
-      failWithBox(s, kChipCapacityPanel, kRefusedByMachineBox);
-      return Reply::kFailed;
+      failWithBox(s, kChipCapacityPanel, kRefusedByMachineBox, RunOutcome::RefusedByMachine);
+      return Reply::kRefused;
     }
     if (code == kChecksumError && isRunning(s)) {
-      failWithBox(s, kChecksumPanel, kRefusedByMachineBox);
-      return Reply::kFailed;
+      failWithBox(s, kChecksumPanel, kRefusedByMachineBox, RunOutcome::RefusedByMachine);
+      return Reply::kRefused;
     }
   }
-  if (lastReply.empty()) s.bridge.clearDevBuffer(&s.state.descriptor);
-  return Reply::kNone;
+  return isRunning(s) ? Reply::kSilent : Reply::kStopped;
 }
 
-// Sends the image block by block. An unanswered block is sent again under
-// the next block number, like a refused one, so that every block the run
-// counts as delivered was acknowledged.
-bool transferBlocks(Session& s, const Bytes& image) {
-  const double blocks = static_cast<double>(image.size()) / static_cast<double>(kBlockSize);
-  s.host.appendText(kMessagePanel, kUpdating);
-  size_t blockIndex = 0;
+// Microseconds that `kSettleByteTimes` bytes take on the line at the speed
+// the connection set (the baud-rate list is disabled while a run goes on).
+int32_t settleTimeUs(Session& s) {
+  const int index = s.host.baudIndex();
+  const uint32_t baud = index >= 0 && index < 8 ? kBaudRates[index] : kBaudRates[0];
+  const uint32_t bits = kSettleByteTimes * kBitsPerByte;
+  return static_cast<int32_t>((bits * 1000000u + baud - 1) / baud);
+}
+
+// Drops whatever the machine sent before the next frame goes out: nothing
+// that arrived before a frame was written can be that frame's reply.
+void dropPending(Session& s) { s.bridge.clearDevBuffer(&s.state.descriptor); }
+
+struct TransferCounts {
+  size_t blockIndex = 0;  // blocks the machine acknowledged
   uint8_t blockNumber = 0;
   int32_t consecutiveFailures = 0;
   int32_t totalFailures = 0;
+};
+
+bool limitReached(const Session& s, const TransferCounts& c) {
+  return c.consecutiveFailures > kMaxConsecutiveFailures ||
+         (c.totalFailures > kMaxTotalFailures && isRunning(s));
+}
+
+RunOutcome communicationFailed(Session& s) {
+  return failWithBox(s, kCommunicationFailed, kCommunicationFailed, RunOutcome::CommunicationFailed);
+}
+
+// Sends the image block by block, one frame in flight. Only a reply moves
+// the transfer: an ACK to the next block, a NAK to the same bytes under the
+// next block number. A frame is never sent again after silence, since the
+// machine may have taken it and only its reply be late or lost; silence that
+// outlasts the limits fails the run instead.
+RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
+  const double blocks = static_cast<double>(image.size()) / static_cast<double>(kBlockSize);
+  const int32_t settleUs = settleTimeUs(s);
+  s.host.appendText(kMessagePanel, kUpdating);
+  TransferCounts c;
 
   for (;;) {
     if (!isRunning(s)) return stoppedAtTop(s);
     s.host.pumpWait(kPollWaitUs);
-    ++blockNumber;
-    const Bytes frame = buildDataFrame(image, blockIndex, blockNumber);
-    showProgress(s, blockIndex, blocks);
+    ++c.blockNumber;
+    const Bytes frame = buildDataFrame(image, c.blockIndex, c.blockNumber);
+    showProgress(s, c.blockIndex, blocks);
+    dropPending(s);
     if (writeBlock(s, frame) != 0 && isRunning(s)) return deviceLost(s);
 
-    const Reply reply = awaitBlockReply(s);
-    if (reply == Reply::kFailed) return false;
-    if (reply == Reply::kAck) {
-      consecutiveFailures = 0;
-      ++blockIndex;
-    } else {
-      ++consecutiveFailures;
-      ++totalFailures;
-      if (reply == Reply::kNone) s.host.appendText(kMessagePanel, kReplyTimeout);
+    Reply reply = awaitReplySlice(s);
+    while (reply == Reply::kSilent) {
+      // A silent slice counts toward the failures in a row only: a reply
+      // that then comes is no failure of the run.
+      ++c.consecutiveFailures;
+      if (limitReached(s, c)) return communicationFailed(s);
+      reply = awaitReplySlice(s);
     }
-    if (consecutiveFailures > kMaxConsecutiveFailures ||
-        (totalFailures > kMaxTotalFailures && isRunning(s)))
-      return failWithBox(s, kCommunicationFailed, kCommunicationFailed);
+    if (reply == Reply::kRefused) return RunOutcome::RefusedByMachine;
+    if (reply == Reply::kStopped) continue;
+    s.host.pumpWait(settleUs);
 
-    if (static_cast<double>(blockIndex) - blocks >= -kEndTolerance) return true;
+    if (reply == Reply::kAck) {
+      c.consecutiveFailures = 0;
+      ++c.blockIndex;
+    } else {
+      ++c.consecutiveFailures;
+      ++c.totalFailures;
+    }
+    if (limitReached(s, c)) return communicationFailed(s);
+    if (reply == Reply::kNak) ++report.framesResent;
+
+    if (static_cast<double>(c.blockIndex) - blocks >= -kEndTolerance) return RunOutcome::Completed;
   }
 }
 
-}  // namespace
+RunOutcome run(Session& s, const PackageRecord& package, RunReport& report) {
+  if (package.image.empty()) return RunOutcome::Refused;
 
-bool runUpgrade(Session& session) {
-  Session& s = session;
-  const Bytes& image = s.state.package.image;
-  if (image.empty()) return false;
-
-  const Identity package{s.host.text(kFileProgramNumber), s.host.text(kFileHardwareVersion),
-                         s.host.text(kFileSoftwareVersion)};
   const Identity machine{s.host.text(kMachineProgramNumber), s.host.text(kMachineHardwareVersion),
                          s.host.text(kMachineSoftwareVersion)};
-  if (!passChecks(s, package, machine)) return false;
+  if (!passChecks(s, package, machine)) return RunOutcome::Refused;
+  // A stop while a question was up: the machine has not been asked to enter
+  // its loader, and must not be.
+  if (!isRunning(s)) return RunOutcome::Stopped;
 
   s.host.appendText(kMessagePanel, kStarting);
   s.host.enable(kUpgradeButton, false);
@@ -225,13 +261,27 @@ bool runUpgrade(Session& session) {
   if (writeByte(s, kStartRequest) != 0 && isRunning(s)) return deviceLost(s);
 
   uint32_t startTick = 0;
-  if (!exchangeIdentity(s, package, startTick)) return false;
-  if (!transferBlocks(s, image)) return false;
+  const RunOutcome identity = exchangeIdentity(s, package, startTick);
+  if (identity != RunOutcome::Completed) return identity;
+  const RunOutcome transfer = transferBlocks(s, package.image, report);
+  if (transfer != RunOutcome::Completed) return transfer;
 
-  writeBlock(s, Bytes(std::begin(kEndMarker), std::end(kEndMarker)));
+  dropPending(s);
+  // The machine says nothing to the end marker: its write is the last thing
+  // the run can know went out, so a failed one is a lost device.
+  const uint32_t endWrite = writeBlock(s, Bytes(std::begin(kEndMarker), std::end(kEndMarker)));
+  if (endWrite != 0 && isRunning(s)) return deviceLost(s);
   if (!isRunning(s)) return stoppedAtTop(s);
   complete(s, startTick);
-  return true;
+  return RunOutcome::Completed;
+}
+
+}  // namespace
+
+RunReport runUpgrade(Session& session, const PackageRecord& package) {
+  RunReport report;
+  report.outcome = run(session, package, report);
+  return report;
 }
 
 }  // namespace veltrin

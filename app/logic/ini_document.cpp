@@ -1,34 +1,95 @@
 #include "app/logic/ini_document.h"
 
+#include <cstdint>
+#include <string_view>
+
+#include "package/gbk_walk.h"
+
 namespace veltrin {
 
 namespace {
 
 constexpr size_t npos = std::string::npos;
 
-std::string trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
+// Length of the blank that starts at `at`, or 0.
+size_t blankLength(std::string_view text, size_t at) {
+  const auto byte = static_cast<uint8_t>(text[at]);
+  return (byte == ' ' || byte == '\t' || byte == '\v' || byte == '\f' || byte == 0x1A) ? 1 : 0;
 }
 
-bool sameName(const std::string& a, const std::string& b) {
+// Walks whole GBK characters, so that a trail byte is never taken for a
+// blank, a bracket or a letter.
+std::string_view trimmed(std::string_view text) {
+  size_t first = npos;
+  size_t last = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t blank = blankLength(text, at);
+    if (blank > 0) {
+      at += blank;
+      continue;
+    }
+    const size_t length = gbkCharLength(static_cast<uint8_t>(text[at]));
+    if (first == npos) first = at;
+    at += length;
+    last = at < text.size() ? at : text.size();
+  }
+  if (first == npos) return {};
+  return text.substr(first, last - first);
+}
+
+// Position of the last `wanted` ASCII character, or npos.
+size_t lastAscii(std::string_view text, char wanted) {
+  size_t found = npos;
+  for (size_t at = 0; at < text.size(); at += gbkCharLength(static_cast<uint8_t>(text[at]))) {
+    if (text[at] == wanted) found = at;
+  }
+  return found;
+}
+
+size_t firstAscii(std::string_view text, char wanted) {
+  for (size_t at = 0; at < text.size(); at += gbkCharLength(static_cast<uint8_t>(text[at]))) {
+    if (text[at] == wanted) return at;
+  }
+  return npos;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+  for (size_t at = 0; at < a.size();) {
+    const size_t length = gbkCharLength(static_cast<uint8_t>(a[at]));
+    if (length == 1) {
+      if (lowerAscii(a[at]) != lowerAscii(b[at])) return false;
+    } else if (a.substr(at, length) != b.substr(at, length)) {
+      return false;
+    }
+    at += length;
   }
   return true;
 }
 
 // The name inside "[...]", or nothing when the line opens no section.
-std::optional<std::string> sectionName(const std::string& line) {
-  const std::string text = trimmed(line);
-  if (text.size() < 2 || text.front() != '[') return std::nullopt;
-  const size_t close = text.find(']');
+std::optional<std::string_view> sectionName(std::string_view line) {
+  const std::string_view text = trimmed(line);
+  if (text.empty() || text.front() != '[') return std::nullopt;
+  const size_t close = lastAscii(text, ']');
   if (close == npos) return std::nullopt;
   return trimmed(text.substr(1, close - 1));
+}
+
+// The key name of a setting line: the text before '=' (the whole line when
+// there is none).
+std::string_view keyName(std::string_view line) {
+  const std::string_view text = trimmed(line);
+  return trimmed(text.substr(0, firstAscii(text, '=')));
+}
+
+std::string unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    return std::string(value.substr(1, value.size() - 2));
+  }
+  return std::string(value);
 }
 
 }  // namespace
@@ -36,19 +97,20 @@ std::optional<std::string> sectionName(const std::string& line) {
 IniDocument::IniDocument(const std::string& bytes) {
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
+    size_t end = bytes.find_first_of("\r\n", start);
     if (end == npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines_.push_back(line);
+    lines_.push_back(bytes.substr(start, end - start));
+    // A CR LF pair ends one line; any other break ends one line each.
+    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++end;
     start = end + 1;
   }
 }
 
 size_t IniDocument::findSection(const std::string& section) const {
+  const std::string_view wanted = trimmed(section);
   for (size_t i = 0; i < lines_.size(); ++i) {
     const auto name = sectionName(lines_[i]);
-    if (name && sameName(*name, section)) return i;
+    if (name && sameName(*name, wanted)) return i;
   }
   return npos;
 }
@@ -60,11 +122,11 @@ size_t IniDocument::sectionEnd(size_t header) const {
 }
 
 std::optional<size_t> IniDocument::findKey(size_t header, const std::string& key) const {
+  const std::string_view wanted = trimmed(key);
   const size_t end = sectionEnd(header);
   for (size_t i = header + 1; i < end; ++i) {
-    const size_t equals = lines_[i].find('=');
-    if (equals == npos) continue;
-    if (sameName(trimmed(lines_[i].substr(0, equals)), key)) return i;
+    if (trimmed(lines_[i]).empty()) continue;
+    if (sameName(keyName(lines_[i]), wanted)) return i;
   }
   return std::nullopt;
 }
@@ -74,8 +136,10 @@ std::optional<std::string> IniDocument::get(const std::string& section, const st
   if (header == npos) return std::nullopt;
   const auto line = findKey(header, key);
   if (!line) return std::nullopt;
-  const std::string& text = lines_[*line];
-  return trimmed(text.substr(text.find('=') + 1));
+  const std::string_view text = trimmed(lines_[*line]);
+  const size_t equals = firstAscii(text, '=');
+  if (equals == npos) return std::string();
+  return unquoted(trimmed(text.substr(equals + 1)));
 }
 
 void IniDocument::set(const std::string& section, const std::string& key, const std::string& value) {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "upgrade/hotkey_press_filter.h"
+
 namespace veltrin {
 namespace {
 
@@ -15,6 +17,11 @@ constexpr int32_t kFirstIdentifier = 100;
 constexpr int32_t kIdentifierStep = 4;
 // How often the registering side polls the busy flag and the entry's state.
 constexpr DWORD kPollMilliseconds = 5;
+// How often the service thread looks at a pressed key until it is released.
+constexpr DWORD kReleasePollMilliseconds = 15;
+// Asks the system not to repeat the hotkey while its key is held; the press
+// filter does the same where the flag is not honoured.
+constexpr UINT kNoRepeat = 0x4000;  // MOD_NOREPEAT
 
 struct HotkeyEntry {
   int32_t identifier;
@@ -23,6 +30,7 @@ struct HotkeyEntry {
   uint32_t modifiers;
   bool registered;
   BOOL result;
+  HotkeyPressFilter presses;
 };
 
 // The list is read by the service thread while a caller appends to it; a
@@ -57,6 +65,31 @@ void startHandlerThread(HotkeyHandler handler, int32_t identifier) {
   CloseHandle(thread);
 }
 
+// Registered without repeats where the system offers that; a system that
+// does not know the flag gets the plain combination.
+BOOL registerWithSystem(const HotkeyEntry& entry) {
+  if (RegisterHotKey(nullptr, entry.identifier, entry.modifiers | kNoRepeat, entry.virtualKey)) return TRUE;
+  return RegisterHotKey(nullptr, entry.identifier, entry.modifiers, entry.virtualKey);
+}
+
+bool keyDown(uint32_t virtualKey) { return (GetAsyncKeyState(static_cast<int>(virtualKey)) & 0x8000) != 0; }
+
+// Looks at every key whose press waits for its release; true while one
+// still does (the thread then keeps polling).
+bool pollReleases() {
+  std::lock_guard lock(g_listMutex);
+  bool waiting = false;
+  for (HotkeyEntry& entry : g_entries) {
+    if (!entry.presses.awaitingRelease()) continue;
+    if (!keyDown(entry.virtualKey)) {
+      entry.presses.keyReleased(GetTickCount());
+    } else {
+      waiting = true;
+    }
+  }
+  return waiting;
+}
+
 // Walks the list for one message: runs the pressed entry's handler, and on
 // the way registers every entry not yet tried (on this thread, because the
 // system posts WM_HOTKEY to the thread that registered the combination).
@@ -64,27 +97,33 @@ void handleServiceMessage(const MSG& msg) {
   std::lock_guard lock(g_listMutex);
   for (HotkeyEntry& entry : g_entries) {
     if (msg.message == WM_HOTKEY && static_cast<WPARAM>(entry.identifier) == msg.wParam) {
-      startHandlerThread(entry.handler, entry.identifier);
+      // Held down, the key repeats: only a new press runs the handler.
+      if (entry.presses.acceptMessage(msg.time)) startHandlerThread(entry.handler, entry.identifier);
       return;
     }
     if (!entry.registered) {
-      entry.result = RegisterHotKey(nullptr, entry.identifier, entry.modifiers, entry.virtualKey);
+      entry.result = registerWithSystem(entry);
       entry.registered = true;
     }
   }
 }
 
 DWORD WINAPI serviceThread(LPVOID) {
+  bool awaitingRelease = false;
   for (;;) {
-    WaitMessage();
-    // WaitMessage wakes only for messages newer than the last look at the
-    // queue, so take everything that is there before waiting again.
+    // Sleeps until a message comes; while a pressed key waits for its
+    // release, wakes up now and then to look at it.
+    MsgWaitForMultipleObjectsEx(0, nullptr, awaitingRelease ? kReleasePollMilliseconds : INFINITE, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    // Every message queued so far first, then the keys that are still held:
+    // a repeat queued before the release was seen is still a repeat.
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_HOTKEY || msg.message == kRegisterPendingMessage) {
         handleServiceMessage(msg);
       }
     }
+    awaitingRelease = pollReleases();
   }
 }
 
@@ -150,7 +189,7 @@ int32_t registerHotkey(HotkeyHandler handler, uint32_t virtualKey, uint32_t modi
       return identifier;
     }
     if (!g_entries.empty()) identifier = g_entries.back().identifier + kIdentifierStep;
-    g_entries.push_back({identifier, handler, virtualKey, modifiers, false, FALSE});
+    g_entries.push_back({identifier, handler, virtualKey, modifiers, false, FALSE, {}});
   }
 
   if (g_serviceThreadId == 0 && !startServiceThread()) {

@@ -19,6 +19,10 @@
 //   minimize|restore <title>          minimise or restore the window
 //   iconic|foreground <title>         1 or 0
 //   kill <title>                      end the window's process
+//   hold <file> <ms>                  keep a file open with sharing denied for that long (as another program might)
+//   caret <title> <id>                an edit field's caret: selection start, end, first visible character, length
+//   end-session <title>               a log-off as Windows does it: query (prints 1 when allowed), end, then the
+//                                     process is ended
 //
 // "main" stands for the program's title, "open" for its open-file dialog's. Texts print as UTF-8 lines; a
 // failed command prints why on stderr and exits with 1.
@@ -78,12 +82,14 @@ std::wstring windowText(HWND window) {
 struct Search {
   std::wstring title;
   bool messageBox;  // only visible windows without a menu
+  bool withMenu;    // only windows with a menu: the main window, not its boxes
   HWND found;
 };
 
 BOOL CALLBACK matchTitle(HWND window, LPARAM lParam) {
   auto* search = reinterpret_cast<Search*>(lParam);
   if (search->messageBox && (!IsWindowVisible(window) || GetMenu(window) != nullptr)) return TRUE;
+  if (search->withMenu && GetMenu(window) == nullptr) return TRUE;
   if (windowText(window) != search->title) return TRUE;
   search->found = window;
   return FALSE;
@@ -91,8 +97,8 @@ BOOL CALLBACK matchTitle(HWND window, LPARAM lParam) {
 
 // A message box may carry the main window's title: `messageBox` tells them
 // apart (the main window has a menu, a box has none).
-HWND findWindow(const std::wstring& title, bool messageBox = false) {
-  Search search{title, messageBox, nullptr};
+HWND findWindow(const std::wstring& title, bool messageBox = false, bool withMenu = false) {
+  Search search{title, messageBox, withMenu, nullptr};
   EnumWindows(&matchTitle, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -166,6 +172,15 @@ int run(int argc, wchar_t** argv) {
   const std::wstring title = resolveTitle(argv[2]);
   auto arg = [&](int i, int fallback) { return argc > i ? number(argv[i]) : fallback; };
 
+  if (command == L"hold") {
+    HANDLE file = CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return failWith("cannot open the file");
+    printLine(L"held");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(arg(3, kDefaultWaitMs)));
+    CloseHandle(file);
+    return 0;
+  }
   if (command == L"find") return waitWindow(title, arg(3, kDefaultWaitMs)) ? 0 : failWith("no such window");
   if (command == L"gone") {
     const DWORD start = GetTickCount();
@@ -209,7 +224,8 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
 
-  HWND window = findWindow(title);
+  // While a question is up, "main" still means the window with the menu.
+  HWND window = findWindow(title, false, std::wcscmp(argv[2], L"main") == 0);
   if (window == nullptr) return failWith("no such window");
   const int id = arg(3, 0);
   if (command == L"menu") {
@@ -270,6 +286,26 @@ int run(int argc, wchar_t** argv) {
     printLine(IsIconic(window) ? L"1" : L"0");
   } else if (command == L"foreground") {
     printLine(GetForegroundWindow() == window ? L"1" : L"0");
+  } else if (command == L"caret") {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(item, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    // A single-line edit field answers with its first visible character.
+    const LRESULT firstVisible = SendMessageW(item, EM_GETFIRSTVISIBLELINE, 0, 0);
+    printLine(std::to_wstring(start) + L" " + std::to_wstring(end) + L" " + std::to_wstring(firstVisible) + L" " +
+              std::to_wstring(windowText(item).size()));
+  } else if (command == L"end-session") {
+    DWORD_PTR allowed = 0;
+    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &allowed);
+    printLine(allowed ? L"1" : L"0");
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &ignored);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    if (process == nullptr) return failWith("cannot open the process");
+    TerminateProcess(process, 0);
+    CloseHandle(process);
   } else if (command == L"kill") {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);

@@ -49,11 +49,11 @@ TEST(ConnectProtocol, WireSequenceAndTimeouts) {
   EXPECT_EQ(modes[0].data, (Bytes{0x01, 0x03, 0x00, 0x01}));
   EXPECT_EQ(modes[0].count, 4);
 
-  // Order of calls: connect, clear, mode, then per identity request write,
-  // header read, body read, clear.
+  // Order of calls: connect, clear, mode, clear before the probe, then per
+  // identity request write, header read, body read, clear.
   std::vector<Fn> order;
   for (const auto& c : rig.bridge.calls()) order.push_back(c.fn);
-  const std::vector<Fn> expected = {Fn::Connect, Fn::ClearBuffer, Fn::SetMode, Fn::Write, Fn::Read, Fn::Write,
+  const std::vector<Fn> expected = {Fn::Connect, Fn::ClearBuffer, Fn::SetMode, Fn::ClearBuffer, Fn::Write, Fn::Read, Fn::Write,
                                     Fn::Read,    Fn::Write,       Fn::Read,    Fn::Read,  Fn::ClearBuffer,
                                     Fn::Write,   Fn::Read,        Fn::Read,    Fn::ClearBuffer,
                                     Fn::Write,   Fn::Read,        Fn::Read,    Fn::ClearBuffer};

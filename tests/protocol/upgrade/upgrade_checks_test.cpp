@@ -92,7 +92,8 @@ TEST_P(UpgradeChecks, AskRefuseOrGoOn) {
   for (int answer : c.answers) rig.host.answerNextBox(answer);
   bringOnLine(rig);
 
-  const bool result = runUpgrade(rig.session);
+  const RunOutcome outcome = runUpgrade(rig.session, package).outcome;
+  const bool result = outcome == RunOutcome::Completed;
 
   std::vector<std::string> asked;
   std::vector<std::string> errors;
@@ -118,7 +119,7 @@ TEST_P(UpgradeChecks, AskRefuseOrGoOn) {
     EXPECT_EQ(rig.machine.loaderIdentity('F'), package.softwareVersion);
     return;
   }
-  EXPECT_FALSE(result);
+  EXPECT_EQ(outcome, RunOutcome::Refused);
   EXPECT_EQ(rig.host.panelText(), c.refusal);
   if (c.outcome == Outcome::RefusedWithBox) {
     EXPECT_EQ(errors, std::vector<std::string>{c.refusal});

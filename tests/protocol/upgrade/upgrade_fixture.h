@@ -97,6 +97,13 @@ inline void expectCompleted(const SimRig& rig, const PackageRecord& package) {
   EXPECT_TRUE(rig.machine.upgradeFinished());
 }
 
+// The old panel line after a silent wait claimed a resend that no longer
+// happens; no run may show it.
+inline void expectNoResendAfterSilenceLine(const SimRig& rig) {
+  for (const auto& op : rig.host.panelLog())
+    EXPECT_EQ(op.text.find("重发数据"), std::string::npos) << op.text;
+}
+
 // What every run that did not complete must leave: no completion line, no
 // new count, no beep but the connection's own (`connectionBeeps`).
 inline void expectNotCompleted(const SimRig& rig, size_t connectionBeeps = 0) {
@@ -148,18 +155,11 @@ class FaultyLine {
   int dataFrames_ = 0;
 };
 
-// The test host with a scripted tick count: each call takes the next value
-// (the last one repeats); everything else goes to the test host.
-class ScriptedTicks : public Host {
+// A Host that hands every call to the test host; tests override the calls
+// they need to see or bend.
+class ForwardingHost : public Host {
  public:
-  ScriptedTicks(testsupport::TestHost& host, std::vector<uint32_t> ticks)
-      : host_(host), ticks_(std::move(ticks)) {}
-  uint32_t tickCount() override {
-    const uint32_t tick = ticks_.at(std::min(next_, ticks_.size() - 1));
-    ++next_;
-    return tick;
-  }
-  size_t ticksRead() const { return next_; }
+  explicit ForwardingHost(testsupport::TestHost& host) : host_(host) {}
 
   void pumpWait(int32_t us) override { host_.pumpWait(us); }
   std::string text(ControlId id) override { return host_.text(id); }
@@ -176,6 +176,7 @@ class ScriptedTicks : public Host {
     return host_.messageBox(t, c, f);
   }
   void beep(uint32_t hz, uint32_t ms) override { host_.beep(hz, ms); }
+  uint32_t tickCount() override { return host_.tickCount(); }
   void armReplyTimer(uint32_t ms) override { host_.armReplyTimer(ms); }
   void stopClock() override { host_.stopClock(); }
   void startClock() override { host_.startClock(); }
@@ -184,8 +185,24 @@ class ScriptedTicks : public Host {
   std::optional<std::string> chooseOpenFile() override { return host_.chooseOpenFile(); }
   Bytes readFileExclusive(const std::string& path) override { return host_.readFileExclusive(path); }
 
- private:
+ protected:
   testsupport::TestHost& host_;
+};
+
+// The test host with a scripted tick count: each call takes the next value
+// (the last one repeats).
+class ScriptedTicks : public ForwardingHost {
+ public:
+  ScriptedTicks(testsupport::TestHost& host, std::vector<uint32_t> ticks)
+      : ForwardingHost(host), ticks_(std::move(ticks)) {}
+  uint32_t tickCount() override {
+    const uint32_t tick = ticks_.at(std::min(next_, ticks_.size() - 1));
+    ++next_;
+    return tick;
+  }
+  size_t ticksRead() const { return next_; }
+
+ private:
   std::vector<uint32_t> ticks_;
   size_t next_ = 0;
 };

@@ -39,7 +39,7 @@ const StopCase kStopCases[] = {
      std::string(kUpgradeStopped) + kUpdating, 2100000},
     {"DuringReplyWait", {{"flashWriteDelayUs", "300000"}},
      [](const SimRig& r) { return dataFramesWritten(r).size() == 3; }, true, 3,
-     std::string(kUpgradeStopped) + kReplyTimeout, 100000},
+     kUpgradeStopped, 100000},
 };
 
 class UpgradeStops : public ::testing::TestWithParam<StopCase> {};

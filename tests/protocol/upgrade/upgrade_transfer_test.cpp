@@ -22,7 +22,7 @@ struct UpgradeRig {
   }
   bool go() {
     bringOnLine(rig);
-    return runUpgrade(rig.session);
+    return runUpgrade(rig.session, package).outcome == RunOutcome::Completed;
   }
   SimRig rig;
   PackageRecord package;
@@ -134,34 +134,32 @@ struct ReplyCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> machine;
   size_t blocks;
-  bool completes;
+  RunOutcome outcome;
   const char* panel;       // the panel's whole text on failure
   const char* box;         // error box on failure
-  size_t timeoutLines;     // "通讯超时！重发数据！" lines appended
+  size_t framesWritten;
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 const ReplyCase kReplyCases[] = {
-    {"NakOnce", {{"blockFault", "nak"}, {"blockFaultAt", "5"}, {"blockFaultAttempts", "1"}}, 8, true, nullptr,
-     nullptr, 0},
-    {"ThreeNaksInARow", {{"blockFault", "nak"}, {"blockFaultAt", "2"}, {"blockFaultAttempts", "3"}}, 8, true,
-     nullptr, nullptr, 0},
+    {"NakOnce", {{"blockFault", "nak"}, {"blockFaultAt", "5"}, {"blockFaultAttempts", "1"}}, 8,
+     RunOutcome::Completed, nullptr, nullptr, 9},
+    {"ThreeNaksInARow", {{"blockFault", "nak"}, {"blockFaultAt", "2"}, {"blockFaultAttempts", "3"}}, 8,
+     RunOutcome::Completed, nullptr, nullptr, 11},
     {"FourNaksInARowFail", {{"blockFault", "nak"}, {"blockFaultAt", "2"}, {"blockFaultAttempts", "4"}}, 8,
-     false, kCommunicationFailed, kCommunicationFailed, 0},
-    {"SilenceOnce", {{"blockFault", "noReply"}, {"blockFaultAt", "5"}, {"blockFaultAttempts", "1"}}, 8, true,
-     nullptr, nullptr, 1},
-    {"SilenceToTheLastFrame", {{"blockFault", "noReply"}, {"blockFaultAt", "8"}, {"blockFaultAttempts", "1"}},
-     8, true, nullptr, nullptr, 1},
-    {"ThreeSilencesInARow", {{"blockFault", "noReply"}, {"blockFaultAt", "1"}, {"blockFaultAttempts", "3"}}, 8,
-     true, nullptr, nullptr, 3},
-    {"FourSilencesInARowFail",
-     {{"blockFault", "noReply"}, {"blockFaultAt", "3"}, {"blockFaultAttempts", "4"}}, 8, false,
-     kCommunicationFailed, kCommunicationFailed, 4},
-    {"CancelMeansTooLongForTheChip", {{"blockFault", "cancel"}, {"blockFaultAt", "2"}}, 8, false,
-     kChipCapacityPanel, kRefusedByMachineBox, 0},
-    {"EotMeansChecksumError", {{"blockFault", "eot"}, {"blockFaultAt", "3"}}, 8, false, kChecksumPanel,
-     kRefusedByMachineBox, 0},
+     RunOutcome::CommunicationFailed, kCommunicationFailed, kCommunicationFailed, 5},
+    // A machine that never answers a frame: whether it took the block or not
+    // cannot be known, so the run fails and sends nothing more.
+    {"SilenceFails", {{"blockFault", "noReply"}, {"blockFaultAt", "5"}, {"blockFaultAttempts", "1"}}, 8,
+     RunOutcome::CommunicationFailed, kCommunicationFailed, kCommunicationFailed, 5},
+    {"NoReplyToTheLastFrameFails",
+     {{"blockFault", "noReply"}, {"blockFaultAt", "8"}, {"blockFaultAttempts", "1"}}, 8,
+     RunOutcome::CommunicationFailed, kCommunicationFailed, kCommunicationFailed, 8},
+    {"CancelMeansTooLongForTheChip", {{"blockFault", "cancel"}, {"blockFaultAt", "2"}}, 8,
+     RunOutcome::RefusedByMachine, kChipCapacityPanel, kRefusedByMachineBox, 2},
+    {"EotMeansChecksumError", {{"blockFault", "eot"}, {"blockFaultAt", "3"}}, 8, RunOutcome::RefusedByMachine,
+     kChecksumPanel, kRefusedByMachineBox, 3},
 };
 
 class UpgradeReplies : public ::testing::TestWithParam<ReplyCase> {};
@@ -169,24 +167,23 @@ class UpgradeReplies : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(UpgradeReplies, OutcomeAndFlash) {
   const ReplyCase& c = GetParam();
   UpgradeRig run(testsupport::machineWith(c.machine), c.blocks * 128);
-  const bool result = run.go();
+  bringOnLine(run.rig);
+  const RunReport report = runUpgrade(run.rig.session, run.package);
   SimRig& rig = run.rig;
-  size_t timeoutLines = 0;
-  for (const auto& op : rig.host.panelLog())
-    if (op.text == kReplyTimeout) ++timeoutLines;
-  EXPECT_EQ(timeoutLines, c.timeoutLines);
+  EXPECT_EQ(report.outcome, c.outcome);
+  EXPECT_EQ(dataFramesWritten(rig).size(), c.framesWritten);
+  expectNoResendAfterSilenceLine(rig);
 
-  if (c.completes) {
-    EXPECT_TRUE(result);
+  if (c.outcome == RunOutcome::Completed) {
     EXPECT_TRUE(rig.host.boxes().empty());
     expectCompleted(rig, run.package);
+    EXPECT_EQ(report.framesResent, static_cast<int32_t>(c.framesWritten - c.blocks));
     // Every delivered block was acknowledged: as many ACKs as blocks.
     size_t acks = 0;
     for (const auto& f : rig.machine.dataFrames()) acks += f.reply == 0x06;
     EXPECT_EQ(acks, c.blocks);
     return;
   }
-  EXPECT_FALSE(result);
   EXPECT_EQ(rig.host.panelText(), c.panel);
   ASSERT_EQ(rig.host.boxes().size(), 1u);
   EXPECT_EQ(rig.host.boxes()[0].text, c.box);
@@ -202,31 +199,42 @@ TEST_P(UpgradeReplies, OutcomeAndFlash) {
 INSTANTIATE_TEST_SUITE_P(Cases, UpgradeReplies, ::testing::ValuesIn(kReplyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UpgradeTransfer, RefusedOrUnansweredBlockIsSentAgainUnderTheNextNumber) {
-  for (const char* fault : {"nak", "noReply"}) {
-    SCOPED_TRACE(fault);
-    UpgradeRig run(testsupport::machineWith({{"blockFault", fault}, {"blockFaultAt", "5"}, {"blockFaultAttempts", "1"}}));
-    ASSERT_TRUE(run.go());
-    const auto frames = dataFramesWritten(run.rig);
-    ASSERT_EQ(frames.size(), 9u);
-    EXPECT_EQ(blockNumbers(frames), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    // Frame 6 repeats the bytes of frame 5; frame 7 carries block 6.
-    EXPECT_EQ(Bytes(frames[5].begin() + 3, frames[5].end()), Bytes(frames[4].begin() + 3, frames[4].end()));
-    EXPECT_EQ(Bytes(frames[6].begin() + 3, frames[6].begin() + 131),
-              Bytes(run.package.image.begin() + 5 * 128, run.package.image.begin() + 6 * 128));
-    expectCompleted(run.rig, run.package);
-  }
+TEST(UpgradeTransfer, RefusedBlockIsSentAgainUnderTheNextNumber) {
+  UpgradeRig run(testsupport::machineWith({{"blockFault", "nak"}, {"blockFaultAt", "5"}, {"blockFaultAttempts", "1"}}));
+  ASSERT_TRUE(run.go());
+  const auto frames = dataFramesWritten(run.rig);
+  ASSERT_EQ(frames.size(), 9u);
+  EXPECT_EQ(blockNumbers(frames), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  // Frame 6 repeats the bytes of frame 5; frame 7 carries block 6.
+  EXPECT_EQ(Bytes(frames[5].begin() + 3, frames[5].end()), Bytes(frames[4].begin() + 3, frames[4].end()));
+  EXPECT_EQ(Bytes(frames[6].begin() + 3, frames[6].begin() + 131),
+            Bytes(run.package.image.begin() + 5 * 128, run.package.image.begin() + 6 * 128));
+  expectCompleted(run.rig, run.package);
 }
 
-TEST(UpgradeTransfer, SilenceClearsTheBufferAndWaitsOneSecond) {
+// Silence is waited out in four one-second slices; nothing is purged while
+// the reply may still come, and the frame is never sent again.
+TEST(UpgradeTransfer, SilenceEndsTheRunAfterFourSecondsWithoutPurgeOrResend) {
   UpgradeRig run(testsupport::machineWith({{"blockFault", "noReply"}, {"blockFaultAt", "2"}}));
-  ASSERT_TRUE(run.go());
-  EXPECT_GE(run.rig.bridge.countCalls(BridgeCall::Fn::ClearBuffer), 1u);
-  const auto writes = run.rig.bridge.callsOf(BridgeCall::Fn::Write);
-  // Data frames 2 and 3 are 1000 ms apart, give or take one 20 ms poll.
-  const uint64_t gap = writes[6].startUs - writes[5].endUs;
-  EXPECT_GE(gap, 1000000u);
-  EXPECT_LT(gap, 1050000u);
+  EXPECT_FALSE(run.go());
+  const auto& calls = run.rig.bridge.calls();
+  size_t lastFrame = 0;
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].fn == BridgeCall::Fn::Write && calls[i].data.size() == kDataFrameBytes) lastFrame = i;
+  ASSERT_EQ(dataFramesWritten(run.rig).size(), 2u);
+  for (size_t i = lastFrame + 1; i < calls.size(); ++i) {
+    EXPECT_NE(calls[i].fn, BridgeCall::Fn::ClearBuffer) << i;
+    EXPECT_NE(calls[i].fn, BridgeCall::Fn::Write) << i;
+  }
+  ASSERT_EQ(run.rig.host.boxes().size(), 1u);
+  const uint64_t silence = run.rig.host.boxes()[0].atUs - calls[lastFrame].endUs;
+  EXPECT_GE(silence, 4000000u);
+  EXPECT_LT(silence, 4100000u);  // each slice may overrun by one 20 ms poll
+  const auto& arms = run.rig.host.replyTimerArms();
+  ASSERT_GE(arms.size(), 4u);
+  EXPECT_EQ(std::vector<uint32_t>(arms.end() - 4, arms.end()), std::vector<uint32_t>(4, 1000u));
+  EXPECT_EQ(run.rig.host.panelText(), kCommunicationFailed);
+  expectNotCompleted(run.rig);
 }
 
 // Failures spread out with acknowledged blocks between them: the eleventh
@@ -254,11 +262,12 @@ TEST_P(UpgradeSpreadFailures, CountedOverTheWholeRun) {
   line.corruptDataFrames(c.spoiled);
   Session session{run.rig.state, line.api(), run.rig.host};
   bringOnLine(run.rig);
-  const bool result = runUpgrade(session);
-  EXPECT_EQ(result, c.completes);
+  const RunReport report = runUpgrade(session, run.package);
+  EXPECT_EQ(report.outcome, c.completes ? RunOutcome::Completed : RunOutcome::CommunicationFailed);
   if (c.completes) {
     expectCompleted(run.rig, run.package);
     EXPECT_EQ(dataFramesWritten(run.rig).size(), 20u + c.spoiled.size());
+    EXPECT_EQ(report.framesResent, static_cast<int32_t>(c.spoiled.size()));
     return;
   }
   EXPECT_EQ(run.rig.host.panelText(), kCommunicationFailed);
@@ -285,6 +294,9 @@ const WriteFailureCase kWriteFailures[] = {
     {"StartRequest", 1, 0},
     {"IdentityFrame", 2, 1},
     {"DataFrame", 6, 5},
+    // The machine answers nothing to the end marker: a failed write of it
+    // is all the run can know, and it is no completion.
+    {"EndMarker", 13, 12},
 };
 
 class UpgradeWriteFailures : public ::testing::TestWithParam<WriteFailureCase> {};
@@ -296,7 +308,7 @@ TEST_P(UpgradeWriteFailures, ReportTheLostDevice) {
   line.failWrite(c.failingWrite);
   Session session{run.rig.state, line.api(), run.rig.host};
   bringOnLine(run.rig);
-  EXPECT_FALSE(runUpgrade(session));
+  EXPECT_EQ(runUpgrade(session, run.package).outcome, RunOutcome::DeviceLost);
   EXPECT_EQ(run.rig.host.panelText(), kDeviceLostPanel);
   ASSERT_EQ(run.rig.host.boxes().size(), 1u);
   EXPECT_EQ(run.rig.host.boxes()[0].text, kDeviceLostBox);
@@ -309,13 +321,16 @@ TEST_P(UpgradeWriteFailures, ReportTheLostDevice) {
 INSTANTIATE_TEST_SUITE_P(Cases, UpgradeWriteFailures, ::testing::ValuesIn(kWriteFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UpgradeTransfer, CablePulledMidTransferReportsTheLostDevice) {
+TEST(UpgradeTransfer, CablePulledMidTransferIsNeverCompleted) {
   UpgradeRig run(testsupport::machineWith({{"unplugOn", "block"}, {"unplugAt", "3"}}));
-  EXPECT_FALSE(run.go());
-  // Frame 3 goes unanswered, its repeat cannot be written.
-  EXPECT_EQ(run.rig.host.panelText(), kDeviceLostPanel);
+  bringOnLine(run.rig);
+  // Frame 3 goes unanswered; nothing is written after it, so the pulled
+  // cable shows as silence.
+  EXPECT_EQ(runUpgrade(run.rig.session, run.package).outcome, RunOutcome::CommunicationFailed);
+  EXPECT_EQ(dataFramesWritten(run.rig).size(), 3u);
+  EXPECT_EQ(run.rig.host.panelText(), kCommunicationFailed);
   ASSERT_EQ(run.rig.host.boxes().size(), 1u);
-  EXPECT_EQ(run.rig.host.boxes()[0].text, kDeviceLostBox);
+  EXPECT_EQ(run.rig.host.boxes()[0].text, kCommunicationFailed);
   expectNotCompleted(run.rig);
 }
 
@@ -338,7 +353,7 @@ TEST(UpgradeCompletion, ElapsedSecondsAreTrimmed) {
     ScriptedTicks ticks(run.rig.host, {c.startTick, c.endTick});
     Session session{run.rig.state, run.rig.bridge.api(), ticks};
     bringOnLine(run.rig);
-    ASSERT_TRUE(runUpgrade(session));
+    ASSERT_EQ(runUpgrade(session, run.package).outcome, RunOutcome::Completed);
     const std::string line = std::string(kCompletedPrefix) + c.seconds + kSecondsSuffix;
     EXPECT_NE(run.rig.host.panelText().find(line), std::string::npos) << run.rig.host.panelText();
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/app/ini_reading_cases.h"
+
 namespace veltrin {
 namespace {
 
@@ -11,6 +13,33 @@ TEST(IniDocument, ReadsValuesIgnoringCaseOfNamesAndTrimmingBlanks) {
   EXPECT_EQ(doc.get("History", "FilePath"), "");  // present but empty
   EXPECT_EQ(doc.get("History", "Other"), std::nullopt);
   EXPECT_EQ(doc.get("ImportHistory", "Count"), std::nullopt);
+}
+
+TEST(IniDocument, ReadsLikeTheWindowsProfileReader) {
+  for (const IniReadingCase& c : iniReadingCases()) {
+    EXPECT_EQ(IniDocument(c.file).get(c.section, c.key), c.value) << c.rule;
+  }
+}
+
+// A write lands on the very line that a read takes, so what was stored is
+// what the next start reads.
+TEST(IniDocument, WritesTheLineThatIsRead) {
+  const struct {
+    const char* file;
+    const char* expected;
+  } cases[] = {
+      {"[Port]\r\nBaudRate=9600\r\nBaudRate=4800\r\n", "[Port]\r\nBaudRate=57600\r\nBaudRate=4800\r\n"},
+      {"[Port]\r\nX=1\r\n[Port]\r\nBaudRate=4800\r\n", "[Port]\r\nX=1\r\nBaudRate=57600\r\n[Port]\r\nBaudRate=4800\r\n"},
+      {"[Port]\r\n;BaudRate=9600\r\n", "[Port]\r\n;BaudRate=9600\r\nBaudRate=57600\r\n"},
+      {"[Port]\r\nBaudRate='9600'", "[Port]\r\nBaudRate=57600\r\n"},
+      {"[Port]\rBaudRate=1\r", "[Port]\r\nBaudRate=57600\r\n"},
+  };
+  for (const auto& c : cases) {
+    IniDocument doc(c.file);
+    doc.set("Port", "BaudRate", "57600");
+    EXPECT_EQ(doc.bytes(), c.expected) << c.file;
+    EXPECT_EQ(IniDocument(doc.bytes()).get("Port", "BaudRate"), "57600") << c.file;
+  }
 }
 
 TEST(IniDocument, KeyOfAnotherSectionIsNotFound) {

@@ -18,24 +18,27 @@ const std::string kFreshFile = "[Port]\r\nBaudRate=38400\r\n[History]\r\nFilePat
 class MemoryProfile : public Profile {
  public:
   MemoryProfile() = default;
-  explicit MemoryProfile(const std::string& bytes) : present_(true), doc_(bytes) {}
-  bool exists() override { return present_; }
+  explicit MemoryProfile(const std::string& bytes) : state_(ProfileState::kReadable), doc_(bytes) {}
+  ProfileState state() override { return state_; }
   std::optional<std::string> read(const std::string& section, const std::string& key) override {
-    return present_ ? doc_.get(section, key) : std::nullopt;
+    return state_ == ProfileState::kReadable ? doc_.get(section, key) : std::nullopt;
   }
   void write(const std::string& section, const std::string& key, const std::string& value) override {
     ++writes;
-    if (readOnly) return;
-    present_ = true;
+    if (readOnly || state_ == ProfileState::kUnreadable) return;
+    state_ = ProfileState::kReadable;
     doc_.set(section, key, value);
   }
-  std::string bytes() const { return present_ ? doc_.bytes() : std::string(); }
+  std::string bytes() const { return state_ == ProfileState::kReadable ? doc_.bytes() : std::string(); }
+  // A file that is there but locked, and later readable again.
+  void lock() { state_ = ProfileState::kUnreadable; }
+  void unlock() { state_ = ProfileState::kReadable; }
 
   int writes = 0;
   bool readOnly = false;
 
  private:
-  bool present_ = false;
+  ProfileState state_ = ProfileState::kAbsent;
   IniDocument doc_;
 };
 
@@ -48,23 +51,47 @@ TEST(LoadSettings, FirstStartWritesTheDefaultsAndSelects38400) {
   EXPECT_EQ(loaded.initialDirectory, kProgramDir);
 }
 
-// Any missing or empty BaudRate or Count resets all three, FilePath included.
-TEST(LoadSettings, IncompleteFileResetsAllThree) {
-  const char* files[] = {
-      "[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n",
-      "[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=\r\n",
-      "[Port]\r\nBaudRate=\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=5\r\n",
-      "[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=5\r\n",
+// An empty or missing BaudRate or Count is put back on its own: the stored
+// package path and the other value survive.
+TEST(LoadSettings, EmptyOrMissingValueIsPutBackAlone) {
+  const struct {
+    const char* file;
+    const char* expected;
+    int baudIndex;
+    const char* count;
+  } cases[] = {
+      {"[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n",
+       "[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=0\r\n", 1, "0"},
+      {"[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=\r\n",
+       "[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=0\r\n", 1, "0"},
+      {"[Port]\r\nBaudRate=\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=5\r\n",
+       "[Port]\r\nBaudRate=38400\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=5\r\n", 3, "5"},
+      {"[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=5\r\n",
+       "[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=5\r\n[Port]\r\nBaudRate=38400\r\n", 3, "5"},
   };
-  for (const char* file : files) {
-    MemoryProfile profile(file);
+  for (const auto& c : cases) {
+    MemoryProfile profile(c.file);
     const LoadedSettings loaded = loadSettings(profile, kBaudEntries, kProgramDir);
-    EXPECT_EQ(profile.read("Port", "BaudRate"), "38400") << file;
-    EXPECT_EQ(profile.read("History", "FilePath"), "") << file;
-    EXPECT_EQ(profile.read("ImportHistory", "Count"), "0") << file;
-    EXPECT_EQ(loaded.baudIndex, 3) << file;
-    EXPECT_EQ(loaded.initialDirectory, kProgramDir) << file;
+    EXPECT_EQ(profile.bytes(), c.expected) << c.file;
+    EXPECT_EQ(loaded.baudIndex, c.baudIndex) << c.file;
+    EXPECT_EQ(loaded.count, c.count) << c.file;
+    EXPECT_EQ(loaded.initialDirectory, "D:\\pkg") << c.file;
   }
+}
+
+// A rate that begins no entry selects the entry of a fresh file; the count
+// and the package path stay, and the exit stores a rate the next start knows.
+TEST(LoadSettings, UnknownRateSelectsTheFreshEntryAndKeepsTheRest) {
+  MemoryProfile profile("[Port]\r\nBaudRate=300\r\n[History]\r\nFilePath=D:\\pkg\\a.mub\r\n[ImportHistory]\r\nCount=57\r\n");
+  const LoadedSettings loaded = loadSettings(profile, kBaudEntries, kProgramDir);
+  EXPECT_EQ(profile.writes, 0);
+  EXPECT_EQ(loaded.baudIndex, 3);
+  EXPECT_EQ(loaded.count, "57");
+  storeSettings(profile, {kBaudEntries[static_cast<size_t>(loaded.baudIndex)], "", loaded.count});
+  const LoadedSettings next = loadSettings(profile, kBaudEntries, kProgramDir);
+  EXPECT_EQ(next.count, "57");
+  EXPECT_EQ(next.initialDirectory, "D:\\pkg");
+  EXPECT_EQ(profile.read("Port", "BaudRate"), "38400");
 }
 
 TEST(LoadSettings, CompleteFileIsOnlyRead) {
@@ -130,14 +157,21 @@ TEST(StoreSettings, WritesOnlyWhatChanged) {
   EXPECT_EQ(profile.bytes(), "[Port]\r\nBaudRate=51200\r\n[History]\r\nFilePath=D:\\a.mub\r\n[ImportHistory]\r\nCount=0\r\n");
 }
 
-TEST(StoreSettings, EmptyPathFieldKeepsTheStoredPathAndNoSelectionStoresEmpty) {
-  MemoryProfile profile("[Port]\r\nBaudRate=300\r\n[History]\r\nFilePath=D:\\a.mub\r\n[ImportHistory]\r\nCount=1\r\n");
-  storeSettings(profile, {"", "", "1"});
+TEST(StoreSettings, EmptyFieldsNeverClearStoredValues) {
+  const std::string file = "[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\a.mub\r\n[ImportHistory]\r\nCount=1\r\n";
+  MemoryProfile profile(file);
+  storeSettings(profile, {"", "", ""});
+  EXPECT_EQ(profile.writes, 0);
+  EXPECT_EQ(profile.bytes(), file);
+}
+
+// A path that GBK cannot hold is shown but not stored: the stored path stays
+// the last one that fits, rather than a text that names no folder.
+TEST(StoreSettings, PathOutsideGbkIsNotStored) {
+  MemoryProfile profile("[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\a.mub\r\n[ImportHistory]\r\nCount=1\r\n");
+  storeSettings(profile, {"9600", "\x01" "C:\\users_S\xC3\xB8ren\\a.mub", "1"});
+  EXPECT_EQ(profile.writes, 0);
   EXPECT_EQ(profile.read("History", "FilePath"), "D:\\a.mub");
-  EXPECT_EQ(profile.read("Port", "BaudRate"), "");
-  // ...so the next start resets all three.
-  loadSettings(profile, kBaudEntries, kProgramDir);
-  EXPECT_EQ(profile.bytes(), kFreshFile);
 }
 
 TEST(StoreSettings, NewPackagePathIsStored) {
@@ -145,6 +179,53 @@ TEST(StoreSettings, NewPackagePathIsStored) {
   storeSettings(profile, {"38400", "E:\\新\\b.mub", "0"});
   EXPECT_EQ(profile.writes, 1);
   EXPECT_EQ(profile.read("History", "FilePath"), "E:\\新\\b.mub");
+}
+
+// A file that is there but cannot be read at start-up shows defaults; were
+// they stored later, when the file can be read again, the real count and
+// path would be overwritten. So nothing is stored for that run.
+TEST(RememberedSettings, FileUnreadableAtStartIsNeverOverwritten) {
+  const std::string file = "[Port]\r\nBaudRate=9600\r\n[History]\r\nFilePath=D:\\a.mub\r\n[ImportHistory]\r\nCount=25\r\n";
+  MemoryProfile profile(file);
+  profile.lock();
+  RememberedSettings settings(profile);
+  const LoadedSettings loaded = settings.load(kBaudEntries, kProgramDir);
+  EXPECT_FALSE(loaded.storable);
+  EXPECT_EQ(loaded.count, "0");
+  profile.unlock();
+  settings.storeCount("1");
+  settings.store({"115200", "E:\\b.mub", "1"});
+  EXPECT_EQ(profile.writes, 0);
+  EXPECT_EQ(profile.bytes(), file);
+}
+
+// The count raised by a run reaches the file at once; a later exit with the
+// same count writes nothing more.
+TEST(RememberedSettings, RaisedCountIsStoredAtOnce) {
+  MemoryProfile profile(kFreshFile);
+  RememberedSettings settings(profile);
+  EXPECT_TRUE(settings.load(kBaudEntries, kProgramDir).storable);
+  settings.storeCount("26");
+  EXPECT_EQ(profile.read("ImportHistory", "Count"), "26");
+  EXPECT_EQ(profile.writes, 1);
+  settings.store({"38400", "", "26"});
+  EXPECT_EQ(profile.writes, 1);
+}
+
+TEST(FolderOf, CutsAtTheLastBackslashThatIsACharacter) {
+  const struct {
+    std::string path;
+    std::string folder;
+  } cases[] = {
+      {"D:\\pkg\\a.mub", "D:\\pkg"},
+      {"a.mub", ""},
+      // 0x5C is the second byte of this GBK character, not a separator.
+      {"D:\\pkg\\\x81\x5C.mub", "D:\\pkg"},
+      {"D:\\\x81\x5C\\a.mub", "D:\\\x81\x5C"},
+      // A path outside GBK is UTF-8 after its marker.
+      {"\x01" "C:\\\xED\x95\x9C\\a.mub", "\x01" "C:\\\xED\x95\x9C"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(folderOf(c.path), c.folder) << c.path;
 }
 
 }  // namespace

@@ -33,6 +33,24 @@ TEST(ServicePage, CommandLineUsesTheConfiguredHost) {
   EXPECT_EQ(serviceCommandLine("https://s.example.org/"), "explorer.exe https://s.example.org/service.aspx");
 }
 
+// The variable overrides cfg.ini's [Help] ServiceHost; an empty one does not.
+TEST(ServicePage, VariableWinsOverTheSettingsFile) {
+  EXPECT_EQ(chosenServiceHost("env.example", "ini.example"), "env.example");
+  EXPECT_EQ(chosenServiceHost("", "ini.example"), "ini.example");
+  EXPECT_EQ(chosenServiceHost(std::nullopt, "ini.example"), "ini.example");
+  EXPECT_EQ(chosenServiceHost(std::nullopt, ""), std::nullopt);
+  EXPECT_EQ(chosenServiceHost(std::nullopt, std::nullopt), std::nullopt);
+}
+
+// explorer.exe must get exactly one address: a host that would split the
+// command line falls back to the default host.
+TEST(ServicePage, HostThatWouldSplitTheCommandLineIsRefused) {
+  const std::string fallback = std::string("explorer.exe http://") + kDefaultServiceHost + "/service.aspx";
+  for (const char* host : {"a.example c:\\evil.exe", "a.example\"x", "a.example\tb", "a\x7F"}) {
+    EXPECT_EQ(serviceCommandLine(std::string(host)), fallback) << host;
+  }
+}
+
 TEST(FileFilter, BarsBecomeZerosAndTheListEndsWithTwo) {
   const char expected[] = "升级文件(*.mub)\0*.mub\0";  // the literal adds the last zero
   EXPECT_EQ(ui::doubleZeroFilter("升级文件(*.mub)|*.mub"), std::string(expected, sizeof(expected)));

@@ -15,6 +15,10 @@ namespace {
 using testing::g_presses;
 using testing::simulatePress;
 
+// Longer than the service's look at a pressed key, so that it sees the
+// (simulated) key up between two presses.
+constexpr DWORD kBetweenPressesMs = 60;
+
 class HotkeyPressTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -25,6 +29,7 @@ class HotkeyPressTest : public ::testing::Test {
     ASSERT_EQ(f8_, 100);
     ASSERT_EQ(ctrlF8_, 104);
     seen_ = g_presses.waitFor(0).size();
+    Sleep(kBetweenPressesMs);  // the last test's press is over
   }
   void TearDown() override { g_presses.release(); }
   // The presses recorded since this test began.
@@ -72,10 +77,12 @@ TEST_F(HotkeyPressTest, APressOfAnUnknownIdentifierIsDropped) {
 
 TEST_F(HotkeyPressTest, PressesWhileAHandlerRunsEachGetAThread) {
   // The first handler is held; the service must still take the next presses
-  // (auto-repeat of a held key arrives like this, back to back).
+  // (quick presses, the key seen up between them, so none of them is taken
+  // for the repeat of a held key).
   g_presses.hold();
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(simulatePress(hotkeyServiceThreadId(), f8_, 0, VK_F8));
+    Sleep(kBetweenPressesMs);
   }
   const auto presses = pressesSinceStart(3);
   ASSERT_EQ(presses.size(), 3u);

@@ -1,0 +1,97 @@
+// mubtool identify/upgrade options, outcome names and the summary texts.
+#include <gtest/gtest.h>
+
+#include "tools/cli_options.h"
+#include "tools/exit_codes.h"
+#include "tools/run_report.h"
+
+namespace veltrin {
+namespace {
+
+std::vector<std::string> words(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
+
+TEST(MachineOptions, BaudRatesMapToTheListIndex) {
+  struct Case {
+    const char* baud;
+    int index;
+  } const cases[] = {{"4800", 0}, {"38400", 3}, {"51200", 4}, {"102400", 6}, {"115200", 7}};
+  for (const Case& c : cases) {
+    MachineCommandOptions o;
+    std::string error;
+    ASSERT_TRUE(parseMachineOptions(words({"identify", "--port", "COM3", "--baud", c.baud}), false, o, error))
+        << error;
+    EXPECT_EQ(o.run.baudIndex, c.index) << c.baud;
+  }
+  MachineCommandOptions o;
+  std::string error;
+  ASSERT_TRUE(parseMachineOptions(words({"identify", "--port", "COM3"}), false, o, error));
+  EXPECT_EQ(o.run.baudIndex, 3) << "38400 without --baud";
+}
+
+TEST(MachineOptions, UpgradeTakesPortsFlagsAndOnePackage) {
+  MachineCommandOptions o;
+  std::string error;
+  ASSERT_TRUE(parseMachineOptions(words({"upgrade", "p.mub", "--port", "/dev/ttyUSB0", "--port", "/dev/pts/4",
+                                         "--allow-older", "--log", "a.log", "--json", "--connect-timeout", "5"}),
+                                  true, o, error))
+      << error;
+  EXPECT_EQ(o.packagePath, "p.mub");
+  EXPECT_EQ(o.ports, words({"/dev/ttyUSB0", "/dev/pts/4"}));
+  EXPECT_TRUE(o.run.answers.allowOlder);
+  EXPECT_FALSE(o.run.answers.allowSameVersion);
+  EXPECT_EQ(o.logPath, "a.log");
+  EXPECT_TRUE(o.json);
+  EXPECT_EQ(o.run.connectTimeoutMs, 5000);
+}
+
+TEST(MachineOptions, Rejections) {
+  struct Case {
+    std::vector<std::string> args;
+    bool withPackage;
+  } const cases[] = {
+      {words({"identify"}), false},                                         // no port
+      {words({"identify", "--port"}), false},                               // no value
+      {words({"identify", "--port", "A", "--port", "B"}), false},           // identify takes one
+      {words({"identify", "--port", "A", "--baud", "12345"}), false},       // not in the list
+      {words({"identify", "--port", "A", "--baud", "-1"}), false},
+      {words({"identify", "--port", "A", "--allow-older"}), false},         // upgrade's flag
+      {words({"identify", "--port", "A", "--connect-timeout", "0"}), false},
+      {words({"upgrade", "--port", "A"}), true},                            // no package
+      {words({"upgrade", "p.mub", "q.mub", "--port", "A"}), true},          // two packages
+      {words({"upgrade", "p.mub", "--port", "A", "--port", "A"}), true},    // one line, two sessions
+      {words({"upgrade", "p.mub", "--port", "A", "--frobnicate"}), true},
+  };
+  for (const Case& c : cases) {
+    MachineCommandOptions o;
+    std::string error;
+    EXPECT_FALSE(parseMachineOptions(c.args, c.withPackage, o, error)) << testing::PrintToString(c.args);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(RunReportText, ResultOnOneLineAndOutcomeNames) {
+  MachineReport r;
+  r.resultText = "升级完成！\r\n耗时:1.5秒\r\n";  // narrow literals are GBK here
+  EXPECT_EQ(resultLine(r), reinterpret_cast<const char*>(u8"升级完成！ 耗时:1.5秒"));
+  EXPECT_STREQ(outcomeName(kExitCompleted), "completed");
+  EXPECT_STREQ(outcomeName(kExitDeviceLost), "device-lost");
+  EXPECT_STREQ(outcomeName(kExitPortInUse), "port-in-use");
+}
+
+TEST(RunReportText, AReportNoRunFilledIsNeverASuccess) {
+  EXPECT_NE(MachineReport{}.exitCode, kExitCompleted);
+}
+
+TEST(RunReportText, JsonOfAMachineNeverIdentified) {
+  MachineReport r;
+  r.port = "COM9";
+  r.exitCode = kExitPortInUse;
+  r.detail = "Error 5: CreateFile \\\\.\\COM9";
+  r.elapsedSeconds = 0.25;
+  EXPECT_EQ(reportJson(r),
+            "{\"port\": \"COM9\", \"machine\": null, \"result\": \"port-in-use\", \"exit_code\": 11, \"message\": \"\", "
+            "\"detail\": \"Error 5: CreateFile \\\\\\\\.\\\\COM9\", \"elapsed_s\": 0.2, \"frames_resent\": 0}\n");
+}
+
+}  // namespace
+}  // namespace veltrin

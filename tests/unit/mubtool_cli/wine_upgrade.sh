@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# mubtool.exe under Wine through the bridge's COM back end: machine-sim's
+# pseudo-terminal is mapped to a free COM port of the Wine prefix; one
+# identify and one upgrade, whose flashed image must equal the package's.
+# Exit 77 (skipped) without machine-sim.
+# usage: wine_upgrade.sh MACHINE_SIM MUBTOOL.exe
+set -u
+sim=$1
+tool=$2
+source "$(dirname "$0")/../../../scripts/lib/env.sh"
+if [ ! -x "$sim" ]; then
+  echo "SKIPPED: machine-sim not found at $sim (scripts/build builds it in build/release)"
+  exit 77
+fi
+fail() { echo "FAIL: $*"; exit 1; }
+mkdir -p "$WINEPREFIX/dosdevices"
+port=
+for n in $(seq 20 40); do
+  if [ ! -e "$WINEPREFIX/dosdevices/com$n" ] && [ ! -L "$WINEPREFIX/dosdevices/com$n" ]; then
+    port=$n
+    break
+  fi
+done
+[ -n "$port" ] || fail "no free COM port between 20 and 40 in $WINEPREFIX/dosdevices"
+link=$WINEPREFIX/dosdevices/com$port
+work=$(mktemp -d)
+
+"$sim" --baud 115200 --link "$link" --log "$work/received.log" --dump-image "$work/flashed.bin" \
+  --set 'programNumber=\xB5\xE3\xB3\xAE\xBB\xFA' --set hardwareVersion=HW-2 --set softwareVersion=1.0 \
+  >"$work/stdout" 2>"$work/stderr" &
+sim_pid=$!
+cleanup() {
+  kill "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  [ -L "$link" ] && rm -f "$link"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -L "$link" ] && break
+  sleep 0.05
+done
+[ -L "$link" ] || fail "machine-sim did not start: $(cat "$work/stderr")"
+
+head -c 16384 /dev/urandom >"$work/image.bin"
+wine "$tool" pack --id 点钞机 --hw HW-2 --sw 2.0 --image "$work/image.bin" -o "$work/p.mub" </dev/null ||
+  fail "pack"
+
+wine "$tool" identify --port COM$port --baud 115200 --json >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ $status -eq 0 ] || fail "identify: exit $status: $(cat "$work/err")"
+grep -q "\"program_number\": \"点钞机\", \"hardware_version\": \"HW-2\", \"software_version\": \"1.0\"" "$work/out" ||
+  fail "identify output: $(cat "$work/out")"
+
+wine "$tool" upgrade "$work/p.mub" --port COM$port --baud 115200 --json >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ $status -eq 0 ] || fail "upgrade: exit $status: $(cat "$work/out" "$work/err")"
+grep -q "\"result\": \"completed\", \"exit_code\": 0, \"message\": \"升级完成！ 耗时:" "$work/out" ||
+  fail "upgrade output: $(cat "$work/out")"
+sleep 0.3
+cmp -s "$work/flashed.bin" "$work/image.bin" || fail "the machine does not hold the package's image"
+echo "PASS: mubtool.exe identify and upgrade over COM$port"

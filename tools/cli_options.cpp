@@ -1,0 +1,97 @@
+#include "tools/cli_options.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace veltrin {
+
+namespace {
+
+bool parseCount(const std::string& text, unsigned long& value) {
+  if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  value = std::stoul(text);
+  return true;
+}
+
+}  // namespace
+
+bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage, MachineCommandOptions& o,
+                         std::string& error) {
+  for (size_t n = 1; n < args.size(); ++n) {
+    const std::string& arg = args[n];
+    if (arg == "--json") {
+      o.json = true;
+      continue;
+    }
+    if (arg == "--allow-same-version" && withPackage) {
+      o.run.answers.allowSameVersion = true;
+      continue;
+    }
+    if (arg == "--allow-older" && withPackage) {
+      o.run.answers.allowOlder = true;
+      continue;
+    }
+    const bool takesValue = arg == "--port" || arg == "--baud" || arg == "--connect-timeout" ||
+                            (arg == "--log" && withPackage);
+    if (!takesValue) {
+      if (withPackage && !arg.empty() && arg[0] != '-' && !o.packagePath) {
+        o.packagePath = arg;
+        continue;
+      }
+      error = "unknown option " + arg;
+      return false;
+    }
+    if (n + 1 >= args.size()) {
+      error = "missing value after " + arg;
+      return false;
+    }
+    const std::string& value = args[++n];
+    unsigned long number = 0;
+    if (arg == "--port") {
+      if (value.empty()) {
+        error = "--port needs a port name";
+        return false;
+      }
+      o.ports.push_back(value);
+    } else if (arg == "--log") {
+      o.logPath = value;
+    } else if (arg == "--baud") {
+      const auto found = parseCount(value, number) ? std::find(std::begin(kBaudList), std::end(kBaudList), number)
+                                                   : std::end(kBaudList);
+      if (found == std::end(kBaudList)) {
+        error = "--baud takes 4800, 9600, 19200, 38400, 51200, 57600, 102400 or 115200";
+        return false;
+      }
+      o.run.baudIndex = static_cast<int>(found - std::begin(kBaudList));
+    } else {
+      if (!parseCount(value, number) || number == 0 || number > 3600) {
+        error = "--connect-timeout takes seconds from 1 to 3600";
+        return false;
+      }
+      o.run.connectTimeoutMs = static_cast<int32_t>(number * 1000);
+    }
+  }
+  if (o.ports.empty()) {
+    error = "--port is missing";
+    return false;
+  }
+  if (withPackage && !o.packagePath) {
+    error = "upgrade needs a package file";
+    return false;
+  }
+  if (!withPackage && o.ports.size() != 1) {
+    error = "identify takes one --port";
+    return false;
+  }
+  // The same port twice would run two sessions over one line.
+  std::vector<std::string> sorted = o.ports;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+    error = "a port is named twice";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace veltrin

@@ -1,0 +1,24 @@
+#pragma once
+// mubtool's exit codes. Per machine, a run ends in one of the outcomes below;
+// with several ports the process exits with the highest code among them, so
+// the order of the numbers is the order of severity: a machine that may hold
+// a half-written image outranks one that was never touched.
+namespace veltrin {
+
+enum MubtoolExit : int {
+  kExitValidPackage = 0,  // also: every machine completed / identified
+  kExitUsageOrIo = 2,
+  kExitIllegalOrDamaged = 3,
+  kExitFormatError = 4,
+  kExitRefusedByCheck = 10,      // hardware, model, same or older version
+  kExitPortInUse = 11,           // another program holds the port
+  kExitConnectionFailed = 12,    // no port, or no machine answered in time
+  kExitRefusedByMachine = 13,    // image too long for the chip, checksum error
+  kExitStopped = 14,             // Ctrl-C
+  kExitCommunicationFailed = 15, // replies to data frames stopped coming
+  kExitDeviceLost = 16,          // a write failed: cable pulled, adapter gone
+};
+
+inline constexpr int kExitCompleted = kExitValidPackage;
+
+}  // namespace veltrin

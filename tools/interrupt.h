@@ -1,0 +1,12 @@
+#pragma once
+// Ctrl-C stops every run the way the stop button does: the flag is read by
+// each run's host inside every wait. SIGINT on Linux, the console's control
+// handler on Windows.
+#include <atomic>
+
+namespace veltrin {
+
+// Installs the handler once; the flag becomes true at the first Ctrl-C.
+const std::atomic<bool>& interruptFlag();
+
+}  // namespace veltrin

@@ -1,0 +1,98 @@
+#include "tools/run_report.h"
+
+#include <cstdio>
+
+#include "tools/console_text.h"
+#include "tools/exit_codes.h"
+#include "tools/json_text.h"
+
+namespace veltrin {
+
+namespace {
+
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.1f", value);
+  return text;
+}
+
+std::string padded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string identityJson(const MachineReport& r) {
+  if (!r.identified) return "null";
+  return "{\"program_number\": " + jsonString(gbkToUtf8(r.identity.programNumber)) +
+         ", \"hardware_version\": " + jsonString(gbkToUtf8(r.identity.hardwareVersion)) +
+         ", \"software_version\": " + jsonString(gbkToUtf8(r.identity.softwareVersion)) + "}";
+}
+
+std::string resultFields(const MachineReport& r) {
+  std::string fields = "\"result\": " + jsonString(outcomeName(r.exitCode)) +
+                       ", \"exit_code\": " + std::to_string(r.exitCode) +
+                       ", \"message\": " + jsonString(resultLine(r));
+  if (!r.detail.empty() && r.exitCode != kExitCompleted) fields += ", \"detail\": " + jsonString(r.detail);
+  return fields + ", \"elapsed_s\": " + seconds(r.elapsedSeconds) +
+         ", \"frames_resent\": " + std::to_string(r.framesResent);
+}
+
+}  // namespace
+
+const char* outcomeName(int exitCode) {
+  switch (exitCode) {
+    case kExitCompleted: return "completed";
+    case kExitRefusedByCheck: return "refused";
+    case kExitPortInUse: return "port-in-use";
+    case kExitConnectionFailed: return "connection-failed";
+    case kExitRefusedByMachine: return "refused-by-machine";
+    case kExitStopped: return "stopped";
+    case kExitCommunicationFailed: return "communication-failed";
+    case kExitDeviceLost: return "device-lost";
+    default: return "error";
+  }
+}
+
+std::string resultLine(const MachineReport& r) {
+  std::string line;
+  for (char c : gbkToUtf8(r.resultText)) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+      continue;
+    }
+    line += c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::string summaryTable(const std::vector<MachineReport>& reports) {
+  size_t portWidth = 4;
+  for (const MachineReport& r : reports) portWidth = std::max(portWidth, r.port.size());
+  std::string table = padded("port", portWidth) + "  elapsed  machine before  result\n";
+  for (const MachineReport& r : reports) {
+    const std::string identity = r.identified ? identityLine(r) : "-";
+    table += padded(r.port, portWidth) + "  " + padded(seconds(r.elapsedSeconds) + " s", 7) + "  " + identity +
+             "  " + resultLine(r) + "\n";
+  }
+  return table;
+}
+
+std::string reportJson(const MachineReport& r) {
+  return "{\"port\": " + jsonString(r.port) + ", \"machine\": " + identityJson(r) + ", " + resultFields(r) + "}\n";
+}
+
+std::string auditLine(const MachineReport& r, const PackageIdentity& p, const std::string& utcTime,
+                      const std::string& hostName) {
+  const PackageSummary& s = p.summary;
+  return "{\"time\": " + jsonString(utcTime) + ", \"host\": " + jsonString(hostName) +
+         ", \"port\": " + jsonString(r.port) + ", \"package\": {\"program_number\": " + jsonString(s.programNumber) +
+         ", \"hardware_version\": " + jsonString(s.hardwareVersion) +
+         ", \"software_version\": " + jsonString(s.softwareVersion) +
+         ", \"image_length\": " + std::to_string(s.imageLength) + ", \"image_sha256\": " + jsonString(s.imageSha256) +
+         ", \"file_sha256\": " + jsonString(p.fileSha256) + "}, \"machine_before\": " + identityJson(r) + ", " +
+         resultFields(r) + "}\n";
+}
+
+}  // namespace veltrin
