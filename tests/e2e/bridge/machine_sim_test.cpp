@@ -200,6 +200,30 @@ TEST(MachineSimProgram, UpgradeDumpsTheImageLogsTheBytesAndExitsWhenAsked) {
   EXPECT_NE(lstat(link.c_str(), &info), 0) << "the link outlived machine-sim";
 }
 
+TEST(MachineSimProgram, LineFaultsAndStrayBytesFromSetReachThePty) {
+  {
+    MachineSim sim({"--baud", "115200", "--set", "strayBytes=\\x06"});
+    Port port(sim.firstLine());
+    ASSERT_TRUE(port.isOpen());
+    EXPECT_EQ(port.read(1, 500), "\x06") << "waiting before any request";
+  }
+  {
+    MachineSim sim({"--baud", "115200", "--set", "blockFault=lostReply", "--set", "blockFaultAt=3"});
+    Port port(sim.firstLine());
+    ASSERT_TRUE(port.isOpen());
+    EXPECT_EQ(runScriptedUpgrade(port, "VT2000", "H1.0", "1.0", testFirmware()), "data frame 3 not acknowledged");
+    EXPECT_EQ(port.read(1, 1000), "") << "lost for good";
+  }
+  {
+    MachineSim sim({"--baud", "115200", "--set", "blockFault=lateReply", "--set", "blockFaultAt=5", "--set",
+                    "lateReplyMs=1500"});
+    Port port(sim.firstLine());
+    ASSERT_TRUE(port.isOpen());
+    EXPECT_EQ(runScriptedUpgrade(port, "VT2000", "H1.0", "1.0", testFirmware()), "data frame 5 not acknowledged");
+    EXPECT_EQ(port.read(1, 1000), "\x06") << "the ACK comes 1.5 s after the frame";
+  }
+}
+
 struct BadCommandLine {
   const char* name;
   std::vector<std::string> options;
