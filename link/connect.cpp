@@ -101,7 +101,19 @@ class Connection {
         report_ = false;
         return;
       }
-      if (isCompanyCode(readBytes(session_, codeLength()))) return;
+      const Bytes answer = readBytes(session_, codeLength());
+      if (isCompanyCode(answer)) return;
+      if (!answer.empty()) waitForQuietLine();
+    }
+  }
+
+  // Reads and drops bytes until the line stays silent for one read. An answer
+  // that began with a stray byte has its last byte still on the wire when the
+  // read of four returns; cleared before it lands, that byte would start the
+  // next read and no later answer would ever line up with the code.
+  void waitForQuietLine() {
+    for (int i = 0; i < limits::kMaxDrainedBytes && running(); ++i) {
+      if (readBytes(session_, 1).empty()) return;
     }
   }
 

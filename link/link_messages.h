@@ -38,6 +38,8 @@ inline constexpr uint32_t kBeepHz = 500;
 inline constexpr uint32_t kBeepMs = 500;
 inline constexpr int kCodeAttempts = 10;           // second handshake step
 inline constexpr int kIdentityAttempts = 4;        // per identity request
+// A chattering line is read at most this far before the next probe goes out.
+inline constexpr int kMaxDrainedBytes = 64;
 // Mode block: 0x01, baud-rate index, 0x00, 0x01.
 inline constexpr uint8_t kModeFirst = 0x01;
 inline constexpr uint8_t kModeThird = 0x00;

@@ -88,5 +88,32 @@ TEST(ConnectStrayBytes, HandshakeConnectsWithinAFewProbes) {
   }
 }
 
+// The machine itself sends the noise when it comes on line, paced like any
+// other byte: at a low speed a stray byte is still on the wire when the
+// buffer is cleared, and lands just before the answer to the next probe.
+TEST(ConnectStrayBytes, NoiseStillArrivingWhenTheBufferIsClearedDoesNotShiftTheAnswers) {
+  const struct {
+    const char* name;
+    const char* stray;
+    int baudIndex;
+  } cases[] = {
+      {"OneByteAt4800", "\\x06", 0},
+      {"ThreeBytesAt4800", "\\x06\\x15\\x43", 0},
+      {"OneByteAt38400", "\\x06", 3},
+      {"TwoBytesAt115200", "\\x06\\x06", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimRig rig(machineWith("strayBytes", c.stray));
+    rig.host.setBaudIndex(c.baudIndex);
+    rig.host.setLimitUs(30'000'000);
+
+    EXPECT_TRUE(connectAndIdentify(rig.session));
+    EXPECT_FALSE(rig.host.limitHit());
+    EXPECT_LE(writesOf(rig, {0x7F}), 6u);
+    EXPECT_EQ(rig.host.textOf(kMachineSoftwareVersion), rig.machine.config().softwareVersion);
+  }
+}
+
 }  // namespace
 }  // namespace veltrin
