@@ -59,7 +59,10 @@ uint32_t SimulatedMachine::write(const uint8_t* data, int32_t count, int32_t tim
   changed_.wait_until(lock, deadline, [&] { return cancelled.load(); });
   if (cancelled) return kNotConnected;
   if (!model_.plugged(nowUs())) return kIoFailed;
-  if (fits > 0) model_.receive(Bytes(data, data + fits), nowUs());
+  const size_t delivered = fits > 0 ? model_.receive(Bytes(data, data + fits), nowUs()) : 0;
+  // The cable went in the middle of this write: the adapter vanished with
+  // bytes still to send, so the write fails.
+  if (delivered < fits) return kIoFailed;
   if (!imageDumped_ && !dumpPath_.empty() && model_.upgradeFinished()) {
     imageDumped_ = writeBinaryFile(dumpPath_, model_.flashImage());
   }

@@ -152,6 +152,18 @@ TEST(SimulatedLine, CableFaultsRefuseTheOpenAndFailWrites) {
   EXPECT_EQ(pulled->open(), kNoDevice);
 }
 
+// A write cut short by the cable must fail: the end marker is the last thing
+// the program can know went out, and a cut one reported as written would let
+// an unfinished upgrade pass for a finished one.
+TEST(SimulatedLine, AWriteCutByThePulledCableFails) {
+  auto machine = machineWith({{"unplugOn", "byte"}, {"unplugAt", "3"}});
+  ASSERT_EQ(machine->open(), kOk);
+  SimulatedConnection line(machine);
+  const uint8_t marker[4] = {0x04, 0x00, 0x00, 0x00};
+  EXPECT_EQ(line.write(marker, 4, 1000), kIoFailed);
+  EXPECT_EQ(machine->receivedLog().size(), 2u);  // the third byte went with the cable
+}
+
 TEST(SimulatedLine, ShutdownEndsAReadInProgressAndEveryLaterCall) {
   auto machine = machineWith({{"silent", "1"}});
   ASSERT_EQ(machine->open(), kOk);
