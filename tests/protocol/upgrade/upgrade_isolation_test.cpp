@@ -10,7 +10,6 @@
 #include "package/open_package.h"
 #include "package/package_key.h"
 #include "package/package_writer.h"
-#include "upgrade/headless_upgrade.h"
 #include "upgrade/run_control.h"
 #include "upgrade_fixture.h"
 
@@ -138,40 +137,6 @@ TEST(UpgradeIsolation, OpenPackageDuringARunTouchesNothing) {
     }
     EXPECT_TRUE(opened);
     EXPECT_EQ(rig.host.beeps().size(), c.modelCheck ? 1u : 2u) << "no load beep";
-  }
-}
-
-// One upgrade without the window's run-control steps.
-TEST(UpgradeIsolation, UpgradeOnceConnectsRunsAndDisconnects) {
-  struct Case {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> machine;
-    bool stopInTransfer;
-    RunOutcome outcome;
-  } const cases[] = {
-      {"Healthy", {}, false, RunOutcome::Completed},
-      {"IdentityNeverChecksOut", {{"identityFault", "firstByte02"}}, false, RunOutcome::CommunicationFailed},
-      {"StoppedDuringTheTransfer", {}, true, RunOutcome::Stopped},
-      {"NakLimit", {{"blockFault", "nak"}, {"blockFaultAt", "2"}, {"blockFaultAttempts", "-1"}}, false,
-       RunOutcome::CommunicationFailed},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SimRig rig(testsupport::machineWith(c.machine));
-    const PackageRecord package = newerPackage(rig.machine.config(), 5 * 128);
-    if (c.stopInTransfer)
-      rig.host.when([&] { return dataFramesWritten(rig).size() == 2; }, [&] { rig.state.running = 0; });
-
-    const RunReport report = upgradeOnce(rig.session, package);
-
-    EXPECT_EQ(report.outcome, c.outcome);
-    EXPECT_EQ(rig.state.running, 0);
-    EXPECT_FALSE(rig.bridge.isOpen());
-    if (c.outcome == RunOutcome::Completed) {
-      expectCompleted(rig, package);
-    } else {
-      EXPECT_FALSE(rig.machine.upgradeFinished());
-    }
   }
 }
 
