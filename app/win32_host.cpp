@@ -24,11 +24,17 @@ void clockTick(Shell& shell) {
   shell.clockTimer.setInterval(kClockPeriodMs);
 }
 
-void Win32Host::pumpWait(int32_t microseconds) { win32PumpWait(microseconds); }
+// The progress the run set before a frame goes on the screen here, after the
+// frame was written, or before anything else on the window changes.
+void Win32Host::pumpWait(int32_t microseconds) {
+  progress_.paint();
+  win32PumpWait(microseconds);
+}
 
 // The file path field holds a path text: a path outside GBK is shown and
 // read back whole, not as question marks.
 std::string Win32Host::text(ControlId id) {
+  if (id == kPercentLabel) return progress_.text();
   if (id == kFilePath) return ui::pathText(shell_.filePath.wideText());
   ui::Control* control = shell_.control(id);
   return control != nullptr ? control->text() : std::string();
@@ -36,9 +42,10 @@ std::string Win32Host::text(ControlId id) {
 
 void Win32Host::setText(ControlId id, const std::string& text) {
   if (id == kPercentLabel) {
-    showPercent(text);
+    progress_.setText(text);
     return;
   }
+  progress_.paint();
   if (id == kFilePath) {
     shell_.filePath.setWideText(ui::widePath(text));
     return;
@@ -49,18 +56,8 @@ void Win32Host::setText(ControlId id, const std::string& text) {
   if (id == kCounterField) storeRaisedCount(text);
 }
 
-// The percent label lies over the progress bar with a transparent background:
-// the bar is painted first and the label's text on top of it, or the bar's own
-// repaint hides the label. The run sets the text before every data frame, so
-// an unchanged text costs nothing.
-void Win32Host::showPercent(const std::string& text) {
-  if (shell_.percentLabel.text() == text) return;
-  shell_.percentLabel.setText(text);
-  shell_.progressBar.redrawNow();
-  shell_.percentLabel.redrawNow();
-}
-
 void Win32Host::appendText(ControlId id, const std::string& text) {
+  progress_.paint();
   if (id == kMessagePanel) {
     shell_.messagePanel.append(text);
     return;
@@ -69,53 +66,72 @@ void Win32Host::appendText(ControlId id, const std::string& text) {
 }
 
 void Win32Host::enable(ControlId id, bool enabled) {
+  progress_.paint();
   if (ui::Control* control = shell_.control(id)) control->enable(enabled);
 }
 
 void Win32Host::show(ControlId id, bool visible) {
+  progress_.paint();
   if (ui::Control* control = shell_.control(id)) control->show(visible);
 }
 
 void Win32Host::focus(ControlId id) {
+  progress_.paint();
   if (ui::Control* control = shell_.control(id)) control->focus();
 }
 
-void Win32Host::setProgress(int position) { shell_.progressBar.setPosition(position); }
+void Win32Host::setProgress(int position) { progress_.setPosition(position); }
 
-int Win32Host::progress() { return shell_.progressBar.position(); }
+int Win32Host::progress() { return progress_.position(); }
 
 int Win32Host::baudIndex() { return shell_.baudRate.selectedIndex(); }
 
 std::string Win32Host::windowTitle() { return shell_.mainWindow.title(); }
 
 int Win32Host::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+  progress_.paint();
   return ui::showMessageBox(text, caption, flags);
 }
 
-void Win32Host::beep(uint32_t frequencyHz, uint32_t durationMs) { Beep(frequencyHz, durationMs); }
+void Win32Host::beep(uint32_t frequencyHz, uint32_t durationMs) {
+  progress_.paint();
+  Beep(frequencyHz, durationMs);
+}
 
 uint32_t Win32Host::tickCount() { return GetTickCount(); }
 
 void Win32Host::armReplyTimer(uint32_t intervalMs) { shell_.replyTimer.setInterval(intervalMs); }
 
-void Win32Host::stopClock() { shell_.clockTimer.stop(); }
+void Win32Host::stopClock() {
+  progress_.paint();
+  shell_.clockTimer.stop();
+}
 
 void Win32Host::startClock() {
+  progress_.paint();
   Shell& shell = shell_;
   shell.clockTimer.start(shell.mainWindow, kClockFirstTickMs, [&shell] { clockTick(shell); });
 }
 
-void Win32Host::setStatusPart(int part, const std::string& text) { shell_.statusBar.setPartText(part, text); }
+void Win32Host::setStatusPart(int part, const std::string& text) {
+  progress_.paint();
+  shell_.statusBar.setPartText(part, text);
+}
 
 void Win32Host::bringToFront() {
+  progress_.paint();
   const HWND window = shell_.mainWindow.handle();
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-std::optional<std::string> Win32Host::chooseOpenFile() { return shell_.openFileDialog.show(shell_.mainWindow.handle()); }
+std::optional<std::string> Win32Host::chooseOpenFile() {
+  progress_.paint();
+  return shell_.openFileDialog.show(shell_.mainWindow.handle());
+}
 
 Bytes Win32Host::readFileExclusive(const std::string& path) {
+  progress_.paint();
   HANDLE file = CreateFileW(ui::widePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};

@@ -1,6 +1,7 @@
 #pragma once
 // The host of the real window: what the link, the run and package loading
 // need, over the window layer.
+#include "app/progress_display.h"
 #include "app/shell.h"
 #include "core/host.h"
 
@@ -8,7 +9,7 @@ namespace veltrin::shell {
 
 class Win32Host : public Host {
  public:
-  explicit Win32Host(Shell& shell) : shell_(shell) {}
+  explicit Win32Host(Shell& shell) : shell_(shell), progress_(shell.progressBar, shell.percentLabel) {}
 
   void pumpWait(int32_t microseconds) override;
   std::string text(ControlId id) override;
@@ -33,8 +34,8 @@ class Win32Host : public Host {
   Bytes readFileExclusive(const std::string& path) override;
 
  private:
-  void showPercent(const std::string& text);
   Shell& shell_;
+  ProgressDisplay progress_;
 };
 
 // The clock tick: shows the clock in the status bar and sets the period to 1 s.

@@ -1,6 +1,8 @@
 // The six exported functions of BridgeMini.dll. They check their arguments,
 // pick the open connection under a short lock and run the I/O outside it, so
-// a disconnect on one thread never waits for a read on another.
+// a disconnect on one thread never waits for a read on another. The texts of
+// a trace line are built only while tracing: reads and writes run per byte
+// of a reply and per frame.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,8 +39,10 @@ BRIDGE_EXPORT uint32_t MA101_SetMode(BridgeDescriptor* descriptor, const uint8_t
   } else {
     result = bridge::kNotConnected;
   }
-  bridge::traceCall("MA101_SetMode", result,
-                    mode != nullptr && length >= 2 ? "index " + std::to_string(mode[1]) : "");
+  if (bridge::tracing()) {
+    bridge::traceCall("MA101_SetMode", result,
+                      mode != nullptr && length >= 2 ? "index " + std::to_string(mode[1]) : "");
+  }
   return result;
 }
 
@@ -54,7 +58,7 @@ BRIDGE_EXPORT uint32_t MA101_WriteData(BridgeDescriptor* descriptor, const uint8
   } else {
     result = bridge::kNotConnected;
   }
-  bridge::traceCall("MA101_WriteData", result, std::to_string(count) + " bytes");
+  if (bridge::tracing()) bridge::traceCall("MA101_WriteData", result, std::to_string(count) + " bytes");
   return result;
 }
 
@@ -71,8 +75,10 @@ BRIDGE_EXPORT uint32_t MA101_ReadData(BridgeDescriptor* descriptor, uint8_t* buf
     result = bridge::kNotConnected;
   }
   if (received != nullptr) *received = got;
-  bridge::traceCall("MA101_ReadData", result,
-                    std::to_string(got) + " of " + std::to_string(count) + " bytes");
+  if (bridge::tracing()) {
+    bridge::traceCall("MA101_ReadData", result,
+                      std::to_string(got) + " of " + std::to_string(count) + " bytes");
+  }
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "bridge/trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -8,14 +9,19 @@ namespace veltrin::bridge {
 namespace {
 std::mutex traceMutex;
 std::string tracePath;
+std::atomic<bool> traceOn{false};
 }  // namespace
+
+bool tracing() { return traceOn.load(std::memory_order_relaxed); }
 
 void setTracePath(const std::string& path) {
   const std::lock_guard<std::mutex> lock(traceMutex);
   tracePath = path;
+  traceOn = !path.empty();
 }
 
 void traceCall(const char* call, uint32_t result, const std::string& detail) {
+  if (!tracing()) return;
   const std::lock_guard<std::mutex> lock(traceMutex);
   if (tracePath.empty()) return;
   std::FILE* file = std::fopen(tracePath.c_str(), "ab");

@@ -57,6 +57,8 @@ void Control::setHeight(int height) {
 
 void Control::redrawNow() { RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
 
+void Control::updateNow() { UpdateWindow(hwnd_); }
+
 void PushButton::onClick(Dialog& dialog, std::function<void()> handler) { dialog.onCommand(id_, std::move(handler)); }
 
 }  // namespace veltrin::ui

@@ -33,6 +33,8 @@ class Control {
   void setHeight(int height);
   // Repaints now rather than at the next WM_PAINT of the queue.
   void redrawNow();
+  // Paints now only what is already waiting to be painted (nothing if none).
+  void updateNow();
 
  protected:
   HWND hwnd_ = nullptr;

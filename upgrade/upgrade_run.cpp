@@ -1,5 +1,6 @@
 #include "upgrade/upgrade_run.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -209,10 +210,13 @@ RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
   const int32_t settleUs = settleTimeUs(s);
   s.host.appendText(kMessagePanel, kUpdating);
   TransferCounts c;
+  // After a reply, the wait before the next frame is also the room for a
+  // repeat of that reply to arrive, so that the drop takes it.
+  int32_t waitBeforeFrameUs = kPollWaitUs;
 
   for (;;) {
     if (!isRunning(s)) return stoppedAtTop(s);
-    s.host.pumpWait(kPollWaitUs);
+    s.host.pumpWait(waitBeforeFrameUs);
     ++c.blockNumber;
     const Bytes frame = buildDataFrame(image, c.blockIndex, c.blockNumber);
     showProgress(s, c.blockIndex, blocks);
@@ -229,7 +233,7 @@ RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
     }
     if (reply == Reply::kRefused) return RunOutcome::RefusedByMachine;
     if (reply == Reply::kStopped) continue;
-    s.host.pumpWait(settleUs);
+    waitBeforeFrameUs = std::max(kPollWaitUs, settleUs);
 
     if (reply == Reply::kAck) {
       c.consecutiveFailures = 0;
@@ -241,7 +245,10 @@ RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
     if (limitReached(s, c)) return communicationFailed(s);
     if (reply == Reply::kNak) ++report.framesResent;
 
-    if (static_cast<double>(c.blockIndex) - blocks >= -kEndTolerance) return RunOutcome::Completed;
+    if (static_cast<double>(c.blockIndex) - blocks >= -kEndTolerance) {
+      s.host.pumpWait(waitBeforeFrameUs);  // before the drop ahead of the end marker
+      return RunOutcome::Completed;
+    }
   }
 }
 

@@ -33,18 +33,22 @@ int64_t counterNow() {
   return now.QuadPart;
 }
 
-// A short wait: dispatch, then keep polling the queue until the time is up.
-// Bounded by kPollBelowMicroseconds, so never a long busy loop.
+// A short wait: dispatch, spin on the clock, and look at the queue once more
+// so that the look ends about when the time is up. A look at the queue is a
+// server round trip under Wine that also gives the processor away (tens of
+// microseconds, far more on a busy machine); looking over and over only made
+// the wait overshoot. Bounded by kPollBelowMicroseconds, so never a long spin.
 void pollWait(int32_t microseconds) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   const int64_t ticks = static_cast<int64_t>(microseconds) * frequency.QuadPart / 1000000;
   const int64_t start = counterNow();
   dispatchPending();
-  while (counterNow() - start < ticks) {
-    YieldProcessor();
-    dispatchPending();
-  }
+  const int64_t lookCost = counterNow() - start;
+  if (lookCost >= ticks) return;
+  while (counterNow() - start < ticks - lookCost) YieldProcessor();
+  dispatchPending();
+  while (counterNow() - start < ticks) YieldProcessor();
 }
 
 // An unnamed auto-reset timer, high resolution where the system offers it.
