@@ -1,6 +1,7 @@
 #include "tools/console_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "tools/console_text.h"
@@ -47,8 +48,23 @@ void ConsoleHost::stopRun(StopReason reason) {
   session_.bridge.disconnectBridge(&session_.state.descriptor);
 }
 
+namespace {
+
+// At least `microseconds` pass before it returns. A sleep alone is not
+// enough: with the Windows thread library a sleep under a millisecond returns
+// at once, and the run's settle after each reply (which lets a doubled reply
+// arrive before the buffer is cleared) must really last.
+void waitAtLeast(int32_t microseconds) {
+  if (microseconds <= 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+  std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+  while (std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
+
+}  // namespace
+
 void ConsoleHost::pumpWait(int32_t microseconds) {
-  if (microseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+  waitAtLeast(microseconds);
   if (interrupted_ && stopReason_ == StopReason::None) stopRun(StopReason::Interrupted);
   if (watch_ && stopReason_ == StopReason::None) watch_();
   if (!timerArmed_) return;

@@ -2,6 +2,7 @@
 // clock, and a stop that unwinds the engine.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "tools/console_host.h"
@@ -50,6 +51,17 @@ TEST_F(HostFixture, ErrorBoxesAreKeptForTheReport) {
   EXPECT_EQ(host.messageBox("first", "", kMbOk | kMbIconError), kIdOk);
   EXPECT_EQ(host.messageBox("second", "", kMbOk | kMbIconError), kIdOk);
   EXPECT_EQ(host.boxTexts(), "first\r\nsecond");
+}
+
+// The run's settle after a reply is a wait of a few hundred microseconds; a
+// wait that returns early lets a doubled reply pass for the next frame's.
+TEST_F(HostFixture, AShortWaitLastsAtLeastItsLength) {
+  for (const int32_t us : {10, 174, 500, 999, 1500}) {
+    SCOPED_TRACE(us);
+    const auto start = std::chrono::steady_clock::now();
+    host.pumpWait(us);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::microseconds(us));
+  }
 }
 
 TEST_F(HostFixture, TimerTicksRepeatEveryInterval) {
