@@ -1,6 +1,7 @@
 // machine-sim: the simulated machine on a pseudo-terminal, for the program's
 // COM back end under Wine.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,9 @@ bool makeLink(const std::string& target, const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace veltrin;
+  // Bytes are paced by timed waits; the kernel's default slack of 50 us on
+  // each would make the simulated line slower than its baud rate.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   machinesim::Options options;
   std::string error;
   if (!machinesim::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
