@@ -42,7 +42,9 @@ bool plainValue(const std::string& value) {
   if (value.empty() || value.find_first_of("\r\n") != std::string::npos) return false;
   const char first = value.front();
   const char last = value.back();
-  if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return false;
+  // The reader's blanks: space, tab, vertical tab, form feed, Ctrl-Z.
+  const std::string blanks(" \t\v\f\x1A");
+  if (blanks.find(first) != std::string::npos || blanks.find(last) != std::string::npos) return false;
   return !(value.size() >= 2 && first == last && (first == '"' || first == '\''));
 }
 
