@@ -105,7 +105,7 @@ struct MachineFaults {
 
   UnplugStep unplugOn = UnplugStep::None;
   int32_t unplugAt = 1;
-  uint32_t replugAfterMs = 0;  // 0: the cable stays pulled
+  uint32_t replugAfterMs = 0;  // zero: the cable stays pulled
   uint32_t plugInAtMs = 0;
 
   uint32_t openFailureCode = 0;

@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpgradeSpreadFailures, ::testing::ValuesIn(kSpre
 // A write that fails: the start request, an identity frame, a data frame.
 struct WriteFailureCase {
   const char* name;
-  int failingWrite;  // 1: 0x5E, 2: the "M" frame, 6: the second data frame
+  int failingWrite;  // counted over all writes: first 0x5E, second the "M" frame, sixth the second data frame
   size_t writesReached;
 };
 
