@@ -4,6 +4,7 @@
 # Source it from a test_*.sh. Besides lib.sh's variables CTest supplies
 # E2E_MUBTOOL (mubtool.exe) and E2E_MACHINE_SIM (Linux machine-sim; may be absent).
 source "$(dirname "${BASH_SOURCE[0]}")/../app/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/machine-sim-com.sh"
 
 # Control IDs of the main window.
 FILE_ID=1003 FILE_HW=1004 FILE_SW=1006
@@ -114,26 +115,11 @@ start_machine_sim() {  # start_machine_sim <machine-sim options>...
     [ "$failures" -eq 0 ] && exit 77
     finish  # the earlier checks' failures still count
   fi
-  mkdir -p "$WINEPREFIX/dosdevices"
-  local n
-  for n in $(seq 41 70); do
-    if [ ! -e "$WINEPREFIX/dosdevices/com$n" ] && [ ! -L "$WINEPREFIX/dosdevices/com$n" ]; then
-      SIM_LINK=$WINEPREFIX/dosdevices/com$n
-      SIM_PORT=COM$n
-      break
-    fi
-  done
-  [ -n "$SIM_LINK" ] || { echo "FAIL: no free COM port in $WINEPREFIX/dosdevices"; exit 1; }
-  "$E2E_MACHINE_SIM" --link "$SIM_LINK" "$@" >"$E2E_WORK/machine-sim.out" 2>"$E2E_WORK/machine-sim.err" &
-  SIM_PID=$!
-  local i
-  for i in $(seq 100); do
-    [ -L "$SIM_LINK" ] && [ -s "$E2E_WORK/machine-sim.out" ] && return 0
-    kill -0 "$SIM_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "FAIL: machine-sim did not start: $(cat "$E2E_WORK/machine-sim.err")"
-  exit 1
+  if ! machine_sim_on_com 41 70 "$E2E_WORK" "$E2E_MACHINE_SIM" "$@"; then
+    echo "FAIL: machine-sim on a COM port of the prefix"
+    exit 1
+  fi
+  SIM_PORT=$MSIM_PORT SIM_PID=$MSIM_PID SIM_LINK=$MSIM_LINK
 }
 
 stop_machine_sim() {

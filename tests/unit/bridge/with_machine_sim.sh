@@ -11,42 +11,20 @@ if [ ! -x "$sim" ]; then
   echo "SKIPPED: machine-sim not found at $sim (scripts/build builds it in build/release)"
   exit 77
 fi
-mkdir -p "$WINEPREFIX/dosdevices"
-port=
-for n in $(seq 20 40); do
-  if [ ! -e "$WINEPREFIX/dosdevices/com$n" ] && [ ! -L "$WINEPREFIX/dosdevices/com$n" ]; then
-    port=$n
-    break
-  fi
-done
-[ -n "$port" ] || { echo "no free COM port between 20 and 40 in $WINEPREFIX/dosdevices"; exit 1; }
-link=$WINEPREFIX/dosdevices/com$port
+source "$VELTRIN_ROOT/scripts/lib/machine-sim-com.sh"
 work=$(mktemp -d)
-
-# The program number "点钞机" in GBK (the test program expects it).
-"$sim" --baud 38400 --link "$link" --log "$work/received.log" \
-  --set 'programNumber=\xB5\xE3\xB3\xAE\xBB\xFA' >"$work/stdout" 2>"$work/stderr" &
-sim_pid=$!
 cleanup() {
-  kill "$sim_pid" 2>/dev/null
-  wait "$sim_pid" 2>/dev/null
-  [ -L "$link" ] && rm -f "$link"
+  stop_machine_sim_on_com
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-for _ in $(seq 100); do
-  [ -L "$link" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ ! -L "$link" ]; then
-  echo "machine-sim did not start:"; cat "$work/stderr"
-  exit 1
-fi
-echo "machine-sim on $(head -n1 "$work/stdout") as COM$port"
+# The program number "点钞机" in GBK (the test program expects it).
+machine_sim_on_com 20 40 "$work" "$sim" --baud 38400 --log "$work/received.log" \
+  --set 'programNumber=\xB5\xE3\xB3\xAE\xBB\xFA' || exit 1
+echo "machine-sim on $(head -n1 "$work/machine-sim.out") as $MSIM_PORT"
 
-VELTRIN_BRIDGE_PORT=COM$port "$VELTRIN_ROOT/scripts/wine-exec" "$@"
+VELTRIN_BRIDGE_PORT=$MSIM_PORT "$VELTRIN_ROOT/scripts/wine-exec" "$@"
 status=$?
 # The machine heard the program: the probe byte is in its log.
 if [ $status -eq 0 ] && ! grep -q '7F' "$work/received.log"; then

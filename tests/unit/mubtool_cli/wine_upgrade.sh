@@ -13,34 +13,17 @@ if [ ! -x "$sim" ]; then
   exit 77
 fi
 fail() { echo "FAIL: $*"; exit 1; }
-mkdir -p "$WINEPREFIX/dosdevices"
-port=
-for n in $(seq 20 40); do
-  if [ ! -e "$WINEPREFIX/dosdevices/com$n" ] && [ ! -L "$WINEPREFIX/dosdevices/com$n" ]; then
-    port=$n
-    break
-  fi
-done
-[ -n "$port" ] || fail "no free COM port between 20 and 40 in $WINEPREFIX/dosdevices"
-link=$WINEPREFIX/dosdevices/com$port
+source "$VELTRIN_ROOT/scripts/lib/machine-sim-com.sh"
 work=$(mktemp -d)
-
-"$sim" --baud 115200 --link "$link" --log "$work/received.log" --dump-image "$work/flashed.bin" \
-  --set 'programNumber=\xB5\xE3\xB3\xAE\xBB\xFA' --set hardwareVersion=HW-2 --set softwareVersion=1.0 \
-  >"$work/stdout" 2>"$work/stderr" &
-sim_pid=$!
 cleanup() {
-  kill "$sim_pid" 2>/dev/null
-  wait "$sim_pid" 2>/dev/null
-  [ -L "$link" ] && rm -f "$link"
+  stop_machine_sim_on_com
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -L "$link" ] && break
-  sleep 0.05
-done
-[ -L "$link" ] || fail "machine-sim did not start: $(cat "$work/stderr")"
+machine_sim_on_com 20 40 "$work" "$sim" --baud 115200 --log "$work/received.log" \
+  --dump-image "$work/flashed.bin" --set 'programNumber=\xB5\xE3\xB3\xAE\xBB\xFA' \
+  --set hardwareVersion=HW-2 --set softwareVersion=1.0 || fail "machine-sim on a COM port"
+port=${MSIM_PORT#COM}
 
 head -c 16384 /dev/urandom >"$work/image.bin"
 wine "$tool" pack --id 点钞机 --hw HW-2 --sw 2.0 --image "$work/image.bin" -o "$work/p.mub" </dev/null ||
