@@ -25,6 +25,18 @@ void writeFile(const std::string& path, const std::string& content) {
   std::fclose(file);
 }
 
+// Removes the files a test run before may have left: Wine reuses process
+// ids, so the folder of an earlier run can come back with its dump files.
+void emptyFolder(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  HANDLE found = FindFirstFileA((folder + "*").c_str(), &entry);
+  if (found == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) DeleteFileA((folder + entry.cFileName).c_str());
+  } while (FindNextFileA(found, &entry));
+  FindClose(found);
+}
+
 }  // namespace
 
 BridgeDll::BridgeDll(const std::string& iniText, const char* portOverride) {
@@ -33,9 +45,9 @@ BridgeDll::BridgeDll(const std::string& iniText, const char* portOverride) {
   folder_ = std::string(temp) + "bridge-test-" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(folderCounter++) + "\\";
   CreateDirectoryA(folder_.c_str(), nullptr);
+  emptyFolder(folder_);
   const std::string dll = folder_ + "BridgeMini.dll";
   CopyFileA((ownFolder() + "BridgeMini.dll").c_str(), dll.c_str(), FALSE);
-  DeleteFileA((folder_ + "BridgeMini.ini").c_str());
   std::string ini = iniText;
   for (size_t at = ini.find("{dir}"); at != std::string::npos; at = ini.find("{dir}", at)) {
     ini.replace(at, 5, folder_);
