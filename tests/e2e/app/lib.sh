@@ -74,6 +74,12 @@ screenshot() {  # screenshot <name>
 
 cleanup() {
   drv kill main >/dev/null 2>&1
+  # The next scenario's program must not meet this one still ending: it
+  # would take it for a running copy and leave at once.
+  local pid tries
+  for pid in "${APP_PIDS[@]}"; do
+    for tries in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
   for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   for file in "${APP_EXITS[@]}"; do rm -f "$file" "$file.tmp"; done
   return 0
