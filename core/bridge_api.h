@@ -4,6 +4,8 @@
 // bind it to a simulated bridge.
 #include <cstdint>
 
+#include "core/bridge_codes.h"
+
 namespace veltrin {
 
 // Five 32-bit words passed by address to every library call. The library
@@ -22,9 +24,6 @@ inline constexpr int32_t kBridgeProductId = 0x0103;
 inline constexpr int32_t kInitialTimeoutMs = 1000;
 inline constexpr int32_t kDeviceNumber = 1;
 
-inline constexpr uint32_t kBridgeOk = 0;
-inline constexpr uint32_t kBridgeNoDevice = 0xE0000003u;
-inline constexpr uint32_t kBridgeDeviceInUse = 0xE0000012u;
 
 extern "C" {
 using ConnectBridgeFn = uint32_t (*)(BridgeDescriptor* descriptor, int32_t deviceNumber);

@@ -1,7 +1,10 @@
 #include "tools/cli_options.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+
+#include "core/baud_rates.h"
 
 namespace veltrin {
 
@@ -57,13 +60,12 @@ bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage,
     } else if (arg == "--log") {
       o.logPath = value;
     } else if (arg == "--baud") {
-      const auto found = parseCount(value, number) ? std::find(std::begin(kBaudList), std::end(kBaudList), number)
-                                                   : std::end(kBaudList);
-      if (found == std::end(kBaudList)) {
+      const int index = parseCount(value, number) && number <= UINT32_MAX ? baudIndexOf(static_cast<uint32_t>(number)) : -1;
+      if (index < 0) {
         error = "--baud takes 4800, 9600, 19200, 38400, 51200, 57600, 102400 or 115200";
         return false;
       }
-      o.run.baudIndex = static_cast<int>(found - std::begin(kBaudList));
+      o.run.baudIndex = index;
     } else {
       if (!parseCount(value, number) || number == 0 || number > 3600) {
         error = "--connect-timeout takes seconds from 1 to 3600";

@@ -17,8 +17,6 @@ struct MachineCommandOptions {
 };
 
 // The speeds of the program's list, in the mode block's order.
-inline constexpr unsigned kBaudList[8] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
-inline constexpr unsigned kDefaultBaud = 38400;
 
 // False with `error` set for an unknown option, a missing value, a speed
 // not in the list or a bad time-out. `withPackage`: upgrade's one file.

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/baud_rates.h"
 #include "core/host.h"
 #include "core/program_state.h"
 
@@ -94,7 +95,7 @@ class ConsoleHost final : public Host {
   std::string boxes_;
   std::string title_;
   int progress_ = 0;
-  int baudIndex_ = 3;
+  int baudIndex_ = kOpeningBaudIndex;
   bool timerArmed_ = false;
   Clock::duration timerInterval_{};
   Clock::time_point timerDue_{};

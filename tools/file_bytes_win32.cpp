@@ -2,19 +2,13 @@
 
 #include <cstdio>
 
+#include "core/win32/wide_text.h"
 #include "tools/file_bytes.h"
 
 namespace veltrin {
 namespace {
 
-std::wstring widePath(const std::string& utf8Path) {
-  if (utf8Path.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8Path.data(), static_cast<int>(utf8Path.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8Path.data(), static_cast<int>(utf8Path.size()), wide.data(), n);
-  return wide;
-}
+std::wstring widePath(const std::string& utf8Path) { return *toWide(utf8Path, kUtf8CodePage); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 #include "tools/json_text.h"
 #include "tools/progress_display.h"
 #include "tools/run_report.h"
-#include "tools/serial/port_list.h"
+#include "serial/port_list.h"
 #include "tools/sha256.h"
 #include "tools/system_facts.h"
 

@@ -9,7 +9,7 @@
 #include "package/package_key.h"
 #include "tools/console_text.h"
 #include "tools/exit_codes.h"
-#include "tools/serial/port_bridge.h"
+#include "serial/port_bridge.h"
 #include "upgrade/upgrade_messages.h"
 #include "upgrade/upgrade_run.h"
 

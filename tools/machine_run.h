@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/baud_rates.h"
 #include "core/program_state.h"
 #include "tools/console_host.h"
 #include "tools/exit_codes.h"
@@ -14,7 +15,7 @@
 namespace veltrin {
 
 struct RunOptions {
-  int baudIndex = 3;  // index into the program's list: 4800 ... 115200
+  int baudIndex = kOpeningBaudIndex;  // index into the baud-rate table
   Answers answers;
   int32_t connectTimeoutMs = 30000;  // for the port and the machine's answer
 };

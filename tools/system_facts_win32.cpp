@@ -2,18 +2,14 @@
 
 #include <ctime>
 
+#include "core/win32/wide_text.h"
 #include "tools/system_facts.h"
 
 namespace veltrin {
 
 namespace {
 
-std::wstring wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-  return text;
-}
+std::wstring wide(const std::string& utf8) { return *toWide(utf8, kUtf8CodePage); }
 
 }  // namespace
 
@@ -21,10 +17,7 @@ std::string hostName() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
   if (!GetComputerNameW(name, &size)) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(size), text.data(), n, nullptr, nullptr);
-  return text;
+  return *fromWide(std::wstring_view(name, size), kUtf8CodePage);
 }
 
 std::string utcTimeNow() {

@@ -1,9 +1,8 @@
 #include "ui/wide_path.h"
 
-#include <windows.h>
-
 #include <optional>
 
+#include "core/win32/wide_text.h"
 #include "ui/gbk_text.h"
 #include "ui/path_text.h"
 
@@ -11,19 +10,11 @@ namespace veltrin::ui {
 
 namespace {
 
-constexpr unsigned kUtf8CodePage = 65001;
-
 // The GBK bytes of `path`, or nothing when a character has no exact GBK
 // form (no best-fit letters: "ø" must not quietly become "o").
 std::optional<std::string> exactGbk(std::wstring_view path) {
-  const int size = static_cast<int>(path.size());
-  BOOL usedDefault = FALSE;
-  const int needed = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, path.data(), size, nullptr, 0, nullptr,
-                                         &usedDefault);
-  if (needed <= 0 || usedDefault) return std::nullopt;
-  std::string gbk(static_cast<size_t>(needed), '\0');
-  WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, path.data(), size, gbk.data(), needed, nullptr, nullptr);
-  if (gbkToWide(gbk) != path) return std::nullopt;
+  auto gbk = fromWide(path, kGbkCodePage, Conversion::Strict);
+  if (!gbk || gbkToWide(*gbk) != path) return std::nullopt;
   return gbk;
 }
 
@@ -32,24 +23,16 @@ std::optional<std::string> exactGbk(std::wstring_view path) {
 std::string pathText(std::wstring_view path) {
   if (path.empty()) return {};
   if (auto gbk = exactGbk(path)) return *gbk;
-  const int size = static_cast<int>(path.size());
-  const int needed = WideCharToMultiByte(kUtf8CodePage, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return {};
-  std::string text(1 + static_cast<size_t>(needed), kUnicodePathMarker);
-  WideCharToMultiByte(kUtf8CodePage, 0, path.data(), size, text.data() + 1, needed, nullptr, nullptr);
-  return text;
+  const std::string utf8 = *fromWide(path, kUtf8CodePage);
+  if (utf8.empty()) return {};
+  return kUnicodePathMarker + utf8;
 }
 
 std::wstring widePath(std::string_view text) {
   if (text.empty() || text.front() != kUnicodePathMarker) return gbkToWide(text);
   text.remove_prefix(1);
   if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int needed = MultiByteToWideChar(kUtf8CodePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (needed <= 0) return {};
-  std::wstring wide(static_cast<size_t>(needed), L'\0');
-  MultiByteToWideChar(kUtf8CodePage, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), needed);
-  return wide;
+  return toWide(text, kUtf8CodePage, Conversion::Strict).value_or(std::wstring());
 }
 
 }  // namespace veltrin::ui

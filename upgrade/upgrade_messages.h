@@ -81,9 +81,6 @@ inline constexpr uint32_t kReplySliceMs = 1000;
 // times at the line's speed, so the drop before the next frame takes it.
 inline constexpr uint32_t kSettleByteTimes = 2;
 inline constexpr uint32_t kBitsPerByte = 10;  // start, 8 data, stop
-// The speeds of the baud-rate list's entries 0 to 7; an unknown selection
-// settles as long as the slowest needs.
-inline constexpr uint32_t kBaudRates[8] = {4800, 9600, 19200, 38400, 51200, 57600, 102400, 115200};
 inline constexpr int32_t kPollWaitUs = 10;                  // yields to the message queue only
 inline constexpr int32_t kBeforeBeepWaitUs = 500000;
 inline constexpr uint32_t kBeepHz = 500;

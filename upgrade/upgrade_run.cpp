@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/baud_rates.h"
 #include "link/frame.h"
 #include "link/transport.h"
 #include "upgrade/data_frame.h"
@@ -174,8 +175,7 @@ Reply awaitReplySlice(Session& s) {
 // Microseconds that `kSettleByteTimes` bytes take on the line at the speed
 // the connection set (the baud-rate list is disabled while a run goes on).
 int32_t settleTimeUs(Session& s) {
-  const int index = s.host.baudIndex();
-  const uint32_t baud = index >= 0 && index < 8 ? kBaudRates[index] : kBaudRates[0];
+  const uint32_t baud = baudRateAt(s.host.baudIndex());
   const uint32_t bits = kSettleByteTimes * kBitsPerByte;
   return static_cast<int32_t>((bits * 1000000u + baud - 1) / baud);
 }

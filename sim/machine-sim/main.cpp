@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/portable/machine_setup.h"
+#include "sim/machine_setup.h"
 #include "sim/machine-sim/options.h"
 #include "sim/machine-sim/pty_server.h"
 #include "sim/machine_model.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   sim::MachineConfig config;
-  if (!bridge::makeMachineConfig(options.settings, config, error)) {
+  if (!sim::makeMachineConfig(options.settings, config, error)) {
     std::fprintf(stderr, "machine-sim: %s\n", error.c_str());
     return 2;
   }

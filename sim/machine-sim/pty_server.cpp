@@ -14,7 +14,7 @@
 #include <deque>
 #include <limits>
 
-#include "bridge/portable/simulated_machine.h"
+#include "sim/dump_files.h"
 
 namespace veltrin::machinesim {
 
@@ -115,7 +115,7 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
     if (model_.upgradeFinished() && !imageWritten) {
       imageWritten = true;
       if (!options_.imagePath.empty() &&
-          !bridge::writeBinaryFile(options_.imagePath, model_.flashImage())) {
+          !sim::writeBinaryFile(options_.imagePath, model_.flashImage())) {
         std::fprintf(stderr, "machine-sim: cannot write %s\n", options_.imagePath.c_str());
         exitCode = 1;
       }

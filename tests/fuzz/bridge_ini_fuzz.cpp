@@ -3,9 +3,9 @@
 // set-up from its [Machine] entries.
 #include <string>
 
-#include "bridge/portable/bridge_settings.h"
-#include "bridge/portable/machine_setup.h"
-#include "bridge/portable/port_choice.h"
+#include "bridge/bridge_settings.h"
+#include "sim/machine_setup.h"
+#include "bridge/port_choice.h"
 #include "fuzz_target.h"
 
 using namespace veltrin;
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   sim::MachineConfig config;
   std::string error;
-  const bool made = makeMachineConfig(settings.machine, config, error);
+  const bool made = sim::makeMachineConfig(settings.machine, config, error);
   fuzz::require(made || !error.empty(), "a refused set-up says why");
   return 0;
 }

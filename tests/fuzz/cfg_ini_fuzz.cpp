@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/logic/ini_document.h"
-#include "app/logic/settings.h"
+#include "app/ini_document.h"
+#include "app/settings.h"
 #include "ui/path_text.h"
 #include "fuzz_target.h"
 

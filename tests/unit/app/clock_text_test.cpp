@@ -1,4 +1,4 @@
-#include "app/logic/clock_text.h"
+#include "app/clock_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/logic/ini_document.h"
+#include "app/ini_document.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/logic/ini_document.h"
+#include "app/ini_document.h"
 #include "tests/unit/app/ini_reading_cases.h"
 
 namespace veltrin {

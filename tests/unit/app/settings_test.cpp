@@ -1,10 +1,10 @@
-#include "app/logic/settings.h"
+#include "app/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/logic/ini_document.h"
+#include "app/ini_document.h"
 
 namespace veltrin {
 namespace {

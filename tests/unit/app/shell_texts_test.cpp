@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/logic/instance_name.h"
-#include "app/logic/service_page.h"
+#include "app/instance_name.h"
+#include "app/service_page.h"
 #include "ui/file_filter.h"
 
 namespace veltrin {

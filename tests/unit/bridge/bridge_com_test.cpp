@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/bridge_codes.h"
+#include "core/bridge_codes.h"
 #include "tests/unit/bridge/bridge_dll_fixture.h"
 
 namespace veltrin::bridge::test {
@@ -41,16 +41,16 @@ class ComBridge : public ::testing::Test {
   }
   // Opens, sets 38400 and does the two handshake steps.
   void openAndHandshake() {
-    ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kOk);
-    ASSERT_EQ(api().setMode(&descriptor_, kMode38400, 4), kOk);
-    EXPECT_EQ(api().clearDevBuffer(&descriptor_), kOk);
-    ASSERT_EQ(write("\x7F"), kOk);
+    ASSERT_EQ(api().connectBridge(&descriptor_, kDeviceNumber), kBridgeOk);
+    ASSERT_EQ(api().setMode(&descriptor_, kMode38400, 4), kBridgeOk);
+    EXPECT_EQ(api().clearDevBuffer(&descriptor_), kBridgeOk);
+    ASSERT_EQ(write("\x7F"), kBridgeOk);
     ASSERT_EQ(read(4, 80), "QMRX");
-    ASSERT_EQ(write("QMRX"), kOk);
+    ASSERT_EQ(write("QMRX"), kBridgeOk);
     ASSERT_EQ(read(4, 80), "QMRX");
   }
   std::string identity(char letter) {
-    EXPECT_EQ(write(std::string(1, letter)), kOk);
+    EXPECT_EQ(write(std::string(1, letter)), kBridgeOk);
     const std::string header = read(3, 60);
     if (header.size() < 3) return "<no reply>";
     const std::string body = read(static_cast<uint8_t>(header[2]) + 2, 400);
@@ -67,12 +67,12 @@ TEST_F(ComBridge, HandshakeAndIdentityThroughThePort) {
   EXPECT_EQ(identity('M'), kSimProgramNumber);
   EXPECT_EQ(identity('P'), "H1.0");
   EXPECT_EQ(identity('F'), "1.0");
-  EXPECT_EQ(write("\x18"), kOk);
+  EXPECT_EQ(write("\x18"), kBridgeOk);
 }
 
 TEST_F(ComBridge, ReadEndsWhenTheCountIsInOrTheTimeOutPassed) {
   openAndHandshake();
-  ASSERT_EQ(write("\x7F"), kOk);
+  ASSERT_EQ(write("\x7F"), kBridgeOk);
   DWORD start = GetTickCount();
   EXPECT_EQ(read(4, 3000), "QMRX");
   EXPECT_LT(millisSince(start), 1500u);
@@ -86,12 +86,12 @@ TEST_F(ComBridge, ReopensWithAndWithoutDisconnect) {
   openAndHandshake();
   // Connect again while open: the port is closed and opened again.
   openAndHandshake();
-  EXPECT_EQ(api().disconnectBridge(&descriptor_), kOk);
+  EXPECT_EQ(api().disconnectBridge(&descriptor_), kBridgeOk);
   uint8_t byte = 0x7F;
   int32_t count = -1;
-  EXPECT_EQ(api().writeData(&descriptor_, &byte, 1, &count), kNotConnected);
+  EXPECT_EQ(api().writeData(&descriptor_, &byte, 1, &count), kBridgeNotConnected);
   count = -1;
-  EXPECT_NE(api().readData(&descriptor_, &byte, 1, &count), kOk);
+  EXPECT_NE(api().readData(&descriptor_, &byte, 1, &count), kBridgeOk);
   EXPECT_EQ(count, 0);
   // machine-sim keeps serving across the close.
   openAndHandshake();
@@ -100,15 +100,15 @@ TEST_F(ComBridge, ReopensWithAndWithoutDisconnect) {
 TEST_F(ComBridge, BadBaudIndexKeepsThePortWorking) {
   openAndHandshake();
   const uint8_t badMode[4] = {0x01, 0xFF, 0x00, 0x01};
-  EXPECT_EQ(api().setMode(&descriptor_, badMode, 4), kBadBaudIndex);
-  ASSERT_EQ(write("\x7F"), kOk);
+  EXPECT_EQ(api().setMode(&descriptor_, badMode, 4), kBridgeBadBaudIndex);
+  ASSERT_EQ(write("\x7F"), kBridgeOk);
   EXPECT_EQ(read(4, 200), "QMRX");
 }
 
 TEST_F(ComBridge, DisconnectDuringAReadReturnsAtOnceAndTheReadWithinItsTimeOut) {
   openAndHandshake();
   const DisconnectDuringRead outcome = disconnectWhileReading(api(), descriptor_, 2000);
-  EXPECT_EQ(outcome.disconnectResult, kOk);
+  EXPECT_EQ(outcome.disconnectResult, kBridgeOk);
   EXPECT_LT(outcome.disconnectMs, 500u);
   EXPECT_EQ(outcome.received, 0);
   EXPECT_LT(outcome.readMs, 3000u);
@@ -131,7 +131,7 @@ TEST_F(ComBridge, AutoDoesNotTakeAPortThatIsNotTheAdapter) {
   BridgeDll automatic("", "auto");
   ASSERT_TRUE(automatic.loaded());
   BridgeDescriptor descriptor = startupDescriptor();
-  EXPECT_EQ(automatic.api().connectBridge(&descriptor, kDeviceNumber), kNoDevice);
+  EXPECT_EQ(automatic.api().connectBridge(&descriptor, kDeviceNumber), kBridgeNoDevice);
 }
 
 }  // namespace

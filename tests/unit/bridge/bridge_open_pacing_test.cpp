@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "bridge/bridge_codes.h"
+#include "core/bridge_codes.h"
 #include "tests/unit/bridge/bridge_dll_fixture.h"
 
 namespace veltrin::bridge::test {
@@ -28,7 +28,7 @@ TEST(BridgeOpenPacing, ConnectLoopWithoutDeviceMakesAboutTwentyAttemptsASecond) 
   int otherCodes = 0;
   const DWORD start = GetTickCount();
   while (millisSince(start) < 2000) {
-    if (dll.api().connectBridge(&descriptor, kDeviceNumber) != kNoDevice) ++otherCodes;
+    if (dll.api().connectBridge(&descriptor, kDeviceNumber) != kBridgeNoDevice) ++otherCodes;
     dll.api().clearDevBuffer(&descriptor);
     ++attempts;
   }
@@ -42,22 +42,22 @@ TEST(BridgeOpenPacing, DeviceThatAppearsIsFoundAtTheNextAttempt) {
   BridgeDll dll(kMissingPortIni);
   ASSERT_TRUE(dll.loaded());
   BridgeDescriptor descriptor = startupDescriptor();
-  for (int n = 0; n < 3; ++n) ASSERT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kNoDevice);
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kBridgeNoDevice);
 
   // A changed settings file is read again at the next attempt.
   rewriteIni(dll, "[Bridge]\r\nPort=sim\r\n");
-  EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kOk);
+  EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kBridgeOk);
   uint8_t byte = 0x7F;
   int32_t written = 0;
-  EXPECT_EQ(dll.api().writeData(&descriptor, &byte, 1, &written), kOk) << "the connection is open";
+  EXPECT_EQ(dll.api().writeData(&descriptor, &byte, 1, &written), kBridgeOk) << "the connection is open";
   dll.api().disconnectBridge(&descriptor);
 
   // A success is not paced: reconnecting at once works.
-  EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kOk);
+  EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kBridgeOk);
   dll.api().disconnectBridge(&descriptor);
 
   rewriteIni(dll, kMissingPortIni);
-  EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kNoDevice) << "and again when it changes back";
+  EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kBridgeNoDevice) << "and again when it changes back";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // faults map to result codes.
 #include <gtest/gtest.h>
 
-#include "bridge/bridge_codes.h"
+#include "core/bridge_codes.h"
 #include "tests/unit/bridge/bridge_dll_fixture.h"
 
 namespace veltrin::bridge::test {
@@ -40,18 +40,18 @@ TEST_P(BridgeOpen, ConnectGivesTheCodeOfTheFault) {
   // Nothing is open after a failed connect.
   uint8_t byte = 0x7F;
   int32_t written = 0;
-  EXPECT_EQ(dll.api().writeData(&descriptor, &byte, 1, &written), kNotConnected) << c.name;
+  EXPECT_EQ(dll.api().writeData(&descriptor, &byte, 1, &written), kBridgeNotConnected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BridgeOpen,
     ::testing::Values(
-        OpenCase{"no settings file: auto finds no adapter", "", nullptr, kNoDevice},
-        OpenCase{"Port=auto finds no adapter", "[Bridge]\r\nPort=auto\r\n", nullptr, kNoDevice},
-        OpenCase{"a port that does not exist", "[Bridge]\r\nPort=COM199\r\n", nullptr, kNoDevice},
-        OpenCase{"device path form", "[Bridge]\r\nPort=\\\\.\\COM199\r\n", nullptr, kNoDevice},
-        OpenCase{"environment overrides the file", "[Bridge]\r\nPort=sim\r\n", "COM198", kNoDevice},
-        OpenCase{"an unknown back end", "[Bridge]\r\nPort=usb9\r\n", nullptr, kBadSettings}),
+        OpenCase{"no settings file: auto finds no adapter", "", nullptr, kBridgeNoDevice},
+        OpenCase{"Port=auto finds no adapter", "[Bridge]\r\nPort=auto\r\n", nullptr, kBridgeNoDevice},
+        OpenCase{"a port that does not exist", "[Bridge]\r\nPort=COM199\r\n", nullptr, kBridgeNoDevice},
+        OpenCase{"device path form", "[Bridge]\r\nPort=\\\\.\\COM199\r\n", nullptr, kBridgeNoDevice},
+        OpenCase{"environment overrides the file", "[Bridge]\r\nPort=sim\r\n", "COM198", kBridgeNoDevice},
+        OpenCase{"an unknown back end", "[Bridge]\r\nPort=usb9\r\n", nullptr, kBridgeBadSettings}),
     [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace

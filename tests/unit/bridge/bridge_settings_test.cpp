@@ -1,8 +1,8 @@
 // BridgeMini.ini text and Port values.
 #include <gtest/gtest.h>
 
-#include "bridge/portable/bridge_settings.h"
-#include "bridge/portable/port_choice.h"
+#include "bridge/bridge_settings.h"
+#include "bridge/port_choice.h"
 
 namespace veltrin::bridge {
 namespace {

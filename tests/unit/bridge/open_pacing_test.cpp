@@ -1,7 +1,7 @@
 // Spacing of failed opens on a given clock.
 #include <gtest/gtest.h>
 
-#include "bridge/portable/open_pacing.h"
+#include "bridge/open_pacing.h"
 
 namespace veltrin::bridge {
 namespace {

@@ -10,10 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/bridge_codes.h"
-#include "bridge/portable/machine_setup.h"
-#include "bridge/portable/simulated_connection.h"
-#include "bridge/portable/simulated_machine.h"
+#include "core/bridge_codes.h"
+#include "sim/machine_setup.h"
+#include "bridge/simulated_connection.h"
+#include "bridge/simulated_machine.h"
+#include "sim/dump_files.h"
 
 namespace veltrin::bridge {
 namespace {
@@ -28,17 +29,17 @@ std::shared_ptr<SimulatedMachine> machineWith(
     const std::vector<std::pair<std::string, std::string>>& settings, std::string dumpPath = {}) {
   sim::MachineConfig config;
   std::string error;
-  EXPECT_TRUE(makeMachineConfig(settings, config, error)) << error;
+  EXPECT_TRUE(sim::makeMachineConfig(settings, config, error)) << error;
   return std::make_shared<SimulatedMachine>(config, dumpPath);
 }
 
-std::string request(Backend& line, const std::string& bytes, int32_t wanted, int32_t timeoutMs) {
+std::string request(serial::Backend& line, const std::string& bytes, int32_t wanted, int32_t timeoutMs) {
   EXPECT_EQ(line.write(reinterpret_cast<const uint8_t*>(bytes.data()),
                        static_cast<int32_t>(bytes.size()), 1000),
-            kOk);
+            kBridgeOk);
   std::string reply(static_cast<size_t>(wanted), '\0');
   int32_t received = -1;
-  EXPECT_EQ(line.read(reinterpret_cast<uint8_t*>(reply.data()), wanted, timeoutMs, received), kOk);
+  EXPECT_EQ(line.read(reinterpret_cast<uint8_t*>(reply.data()), wanted, timeoutMs, received), kBridgeOk);
   reply.resize(static_cast<size_t>(std::max(received, 0)));
   return reply;
 }
@@ -57,14 +58,14 @@ std::string frame(const std::string& payload) {
 TEST(MachineSetup, DefaultsAreTheDocumentedIdentityAndSettingsApplyInOrder) {
   sim::MachineConfig config;
   std::string error;
-  ASSERT_TRUE(makeMachineConfig({}, config, error));
+  ASSERT_TRUE(sim::makeMachineConfig({}, config, error));
   EXPECT_EQ(config.programNumber, "VT2000");
   EXPECT_EQ(config.hardwareVersion, "H1.0");
   EXPECT_EQ(config.softwareVersion, "1.0");
-  ASSERT_TRUE(makeMachineConfig({{"softwareVersion", "2.0"}, {"softwareVersion", "2.1"}}, config, error));
+  ASSERT_TRUE(sim::makeMachineConfig({{"softwareVersion", "2.0"}, {"softwareVersion", "2.1"}}, config, error));
   EXPECT_EQ(config.softwareVersion, "2.1");
   EXPECT_EQ(config.programNumber, "VT2000");
-  EXPECT_FALSE(makeMachineConfig({{"noSuchKey", "1"}}, config, error));
+  EXPECT_FALSE(sim::makeMachineConfig({{"noSuchKey", "1"}}, config, error));
   EXPECT_NE(error.find("noSuchKey"), std::string::npos);
 }
 
@@ -72,7 +73,7 @@ TEST(SimulatedLine, AnswersHandshakeAndIdentityWithConfiguredGbkTexts) {
   // "点钞机" in GBK.
   const std::string gbkName = "\xB5\xE3\xB3\xAE\xBB\xFA";
   auto machine = machineWith({{"programNumber", gbkName}});
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
   EXPECT_EQ(request(line, "\x7F", 4, 80), "QMRX");
   EXPECT_EQ(request(line, "QMRX", 4, 80), "QMRX");
@@ -83,7 +84,7 @@ TEST(SimulatedLine, AnswersHandshakeAndIdentityWithConfiguredGbkTexts) {
 
 TEST(SimulatedLine, ReadStopsAtTheWantedCountAndTimesOutWithWhatArrived) {
   auto machine = machineWith({});
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
   // Returns as soon as the four bytes are in, long before the time-out.
   Clock::time_point start = Clock::now();
@@ -95,15 +96,15 @@ TEST(SimulatedLine, ReadStopsAtTheWantedCountAndTimesOutWithWhatArrived) {
   EXPECT_GE(millisSince(start), 100);
   // Nothing asked, nothing waited for.
   int32_t received = -1;
-  EXPECT_EQ(line.read(nullptr, 0, 1000, received), kOk);
+  EXPECT_EQ(line.read(nullptr, 0, 1000, received), kBridgeOk);
   EXPECT_EQ(received, 0);
 }
 
 TEST(SimulatedLine, BytesTakeTheirWireTimeAtTheChosenBaudRate) {
   auto machine = machineWith({});
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
-  ASSERT_EQ(line.setBaudRate(4800), kOk);
+  ASSERT_EQ(line.setBaudRate(4800), kBridgeOk);
   // One byte out and four back: 50 bits each at 4800 bit/s is over 10 ms.
   const Clock::time_point start = Clock::now();
   EXPECT_EQ(request(line, "\x7F", 4, 500), "QMRX");
@@ -112,11 +113,11 @@ TEST(SimulatedLine, BytesTakeTheirWireTimeAtTheChosenBaudRate) {
 
 TEST(SimulatedLine, WriteLongerThanItsTimeOutSendsOnlyWhatFits) {
   auto machine = machineWith({});
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
-  ASSERT_EQ(line.setBaudRate(4800), kOk);  // about 2 ms a byte
+  ASSERT_EQ(line.setBaudRate(4800), kBridgeOk);  // about 2 ms a byte
   const std::vector<uint8_t> block(100, 0x55);
-  EXPECT_EQ(line.write(block.data(), 100, 20), kWriteTimedOut);
+  EXPECT_EQ(line.write(block.data(), 100, 20), kBridgeWriteTimedOut);
   const Bytes log = machine->receivedLog();
   EXPECT_GT(log.size(), 0u);
   EXPECT_LT(log.size(), 100u);
@@ -124,12 +125,12 @@ TEST(SimulatedLine, WriteLongerThanItsTimeOutSendsOnlyWhatFits) {
 
 TEST(SimulatedLine, ClearDropsRepliesAlreadyOnTheWire) {
   auto machine = machineWith({});
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
   const uint8_t probe = 0x7F;
-  ASSERT_EQ(line.write(&probe, 1, 100), kOk);
+  ASSERT_EQ(line.write(&probe, 1, 100), kBridgeOk);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(line.clear(), kOk);
+  ASSERT_EQ(line.clear(), kBridgeOk);
   uint8_t buffer[4] = {};
   int32_t received = -1;
   line.read(buffer, 4, 50, received);
@@ -138,18 +139,18 @@ TEST(SimulatedLine, ClearDropsRepliesAlreadyOnTheWire) {
 
 TEST(SimulatedLine, CableFaultsRefuseTheOpenAndFailWrites) {
   auto late = machineWith({{"plugInAtMs", "150"}});
-  EXPECT_EQ(late->open(), kNoDevice);
+  EXPECT_EQ(late->open(), kBridgeNoDevice);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(late->open(), kOk);
+  EXPECT_EQ(late->open(), kBridgeOk);
 
   auto pulled = machineWith({{"unplugOn", "M"}, {"unplugAt", "1"}});
-  ASSERT_EQ(pulled->open(), kOk);
+  ASSERT_EQ(pulled->open(), kBridgeOk);
   SimulatedConnection line(pulled);
   EXPECT_EQ(request(line, "\x7F", 4, 80), "QMRX");
   const uint8_t m = 'M';
   line.write(&m, 1, 100);  // this request pulls the cable
-  EXPECT_EQ(line.write(&m, 1, 100), kIoFailed);
-  EXPECT_EQ(pulled->open(), kNoDevice);
+  EXPECT_EQ(line.write(&m, 1, 100), kBridgeIoFailed);
+  EXPECT_EQ(pulled->open(), kBridgeNoDevice);
 }
 
 // A write cut short by the cable must fail: the end marker is the last thing
@@ -157,16 +158,16 @@ TEST(SimulatedLine, CableFaultsRefuseTheOpenAndFailWrites) {
 // an unfinished upgrade pass for a finished one.
 TEST(SimulatedLine, AWriteCutByThePulledCableFails) {
   auto machine = machineWith({{"unplugOn", "byte"}, {"unplugAt", "3"}});
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
   const uint8_t marker[4] = {0x04, 0x00, 0x00, 0x00};
-  EXPECT_EQ(line.write(marker, 4, 1000), kIoFailed);
+  EXPECT_EQ(line.write(marker, 4, 1000), kBridgeIoFailed);
   EXPECT_EQ(machine->receivedLog().size(), 2u);  // the third byte went with the cable
 }
 
 TEST(SimulatedLine, ShutdownEndsAReadInProgressAndEveryLaterCall) {
   auto machine = machineWith({{"silent", "1"}});
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
   std::atomic<int32_t> received{-1};
   std::atomic<long long> readMillis{0};
@@ -186,19 +187,19 @@ TEST(SimulatedLine, ShutdownEndsAReadInProgressAndEveryLaterCall) {
 
   const Clock::time_point start = Clock::now();
   const uint8_t probe = 0x7F;
-  EXPECT_EQ(line.write(&probe, 1, 3000), kNotConnected);
+  EXPECT_EQ(line.write(&probe, 1, 3000), kBridgeNotConnected);
   uint8_t buffer[4];
   int32_t got = -1;
-  EXPECT_EQ(line.read(buffer, 4, 3000, got), kNotConnected);
+  EXPECT_EQ(line.read(buffer, 4, 3000, got), kBridgeNotConnected);
   EXPECT_EQ(got, 0);
-  EXPECT_EQ(line.clear(), kNotConnected);
-  EXPECT_EQ(line.setBaudRate(9600), kNotConnected);
+  EXPECT_EQ(line.clear(), kBridgeNotConnected);
+  EXPECT_EQ(line.setBaudRate(9600), kBridgeNotConnected);
   EXPECT_LT(millisSince(start), 1000);
 }
 
 TEST(SimulatedLine, ManyThreadsAtOnceNeitherCrashNorHang) {
   auto machine = machineWith({});
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   auto line = std::make_shared<SimulatedConnection>(machine);
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
@@ -229,7 +230,7 @@ TEST(SimulatedLine, FinishWritesTheReceivedBytesAsHex) {
   const std::string dump = ::testing::TempDir() + "sim_dump_test.bin";
   std::remove((dump + ".log").c_str());
   auto machine = machineWith({}, dump);
-  ASSERT_EQ(machine->open(), kOk);
+  ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
   EXPECT_EQ(request(line, "\x7F", 4, 80), "QMRX");
   EXPECT_EQ(request(line, std::string("\x18", 1), 0, 0), "");
@@ -243,10 +244,10 @@ TEST(SimulatedLine, FinishWritesTheReceivedBytesAsHex) {
 TEST(HexLines, BreaksAfterSixteenBytes) {
   Bytes bytes(17, 0xAB);
   bytes[16] = 0x01;
-  EXPECT_EQ(hexLines(bytes),
+  EXPECT_EQ(sim::hexLines(bytes),
             "AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB AB\n"
             "01\n");
-  EXPECT_EQ(hexLines({}), "");
+  EXPECT_EQ(sim::hexLines({}), "");
 }
 
 }  // namespace

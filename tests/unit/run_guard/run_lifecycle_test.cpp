@@ -1,10 +1,10 @@
 // The main window's rules around a run: which commands may start, how a close
 // request is handled, and when a confirmed close may end the program.
-#include "app/logic/run_lifecycle.h"
+#include "app/run_lifecycle.h"
 
 #include <gtest/gtest.h>
 
-namespace veltrin::shell {
+namespace veltrin::app {
 namespace {
 
 TEST(RunLifecycle, OpeningAPackageIsRefusedWhileAnyCommandIsOnTheStack) {
@@ -74,4 +74,4 @@ TEST(RunLifecycle, YesAfterTheRunEndedExitsAtOnce) {
 }
 
 }  // namespace
-}  // namespace veltrin::shell
+}  // namespace veltrin::app

@@ -1,0 +1,41 @@
+#include "app/win32/run_hooks.h"
+
+#include "app/win32/run_guard.h"
+#include "package/open_package.h"
+#include "upgrade/run_control.h"
+#include "upgrade/upgrade_messages.h"
+#include "upgrade/win32/hotkey_service.h"
+
+namespace veltrin::app {
+
+namespace {
+Session* g_session = nullptr;
+}
+
+void setSession(Session& session) { g_session = &session; }
+
+void openPackageHook(Shell&) {
+  openGuarded([] { openPackage(*g_session); });
+}
+
+void upgradeHook(Shell& shell) {
+  runGuarded(shell, [] { upgradeCommand(*g_session); });
+}
+void modelCheckHook(Shell& shell) {
+  runGuarded(shell, [] { modelCheckCommand(*g_session); });
+}
+void f8Hook(Shell& shell) {
+  runGuarded(shell, [] { f8Command(*g_session); });
+}
+
+void stopRunHook(Shell& shell) {
+  if (shell.modelCheck.text() != upgrade_texts::kModelCheckIdleCaption) {
+    modelCheckCommand(*g_session);
+  } else if (shell.upgrade.text() != upgrade_texts::kUpgradeIdleCaption) {
+    upgradeCommand(*g_session);
+  }
+}
+
+void registerF8(void (*handler)(int32_t), uint32_t virtualKey) { registerHotkey(handler, virtualKey, 0, 0); }
+
+}  // namespace veltrin::app

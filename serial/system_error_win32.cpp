@@ -1,0 +1,9 @@
+#include "serial/system_error.h"
+
+namespace veltrin::serial {
+
+std::string systemErrorText(unsigned long errorNumber, const std::string& what) {
+  return "Error " + std::to_string(errorNumber) + ": " + what;
+}
+
+}  // namespace veltrin::serial
