@@ -16,6 +16,24 @@ std::string unquote(const std::string& value) {
   return value;
 }
 
+// Users copy examples that explain a value after it: a ';' that follows a
+// blank, or opens the value, starts a comment, outside a quoted value. A ';' inside a value (a
+// path "C:\a;b") stays, and GBK never uses the byte as a character's part.
+std::string withoutComment(const std::string& value) {
+  if (!value.empty() && value.front() == ';') return {};
+  if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
+    const size_t close = value.find(value.front(), 1);
+    if (close != std::string::npos) {
+      const std::string after = trimBlanks(value.substr(close + 1));
+      if (after.empty() || after.front() == ';') return value.substr(0, close + 1);
+    }
+  }
+  for (size_t i = 1; i < value.size(); ++i) {
+    if (value[i] == ';' && (value[i - 1] == ' ' || value[i - 1] == '\t')) return trimBlanks(value.substr(0, i));
+  }
+  return value;
+}
+
 }  // namespace
 
 BridgeSettings parseBridgeSettings(const std::string& text) {
@@ -38,7 +56,7 @@ BridgeSettings parseBridgeSettings(const std::string& text) {
     const size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
     const std::string key = trimBlanks(line.substr(0, equals));
-    const std::string value = unquote(trimBlanks(line.substr(equals + 1)));
+    const std::string value = unquote(withoutComment(trimBlanks(line.substr(equals + 1))));
     if (key.empty()) continue;
     if (equalsIgnoringCase(section, kBridgeSection)) {
       if (equalsIgnoringCase(key, kPortKey)) {

@@ -30,7 +30,7 @@ class Host {
   virtual void show(ControlId id, bool visible) = 0;
   virtual void focus(ControlId id) = 0;
 
-  // Progress bar 1020, range 0 to 100.
+  // kProgressBar, range 0 to 100.
   virtual void setProgress(int position) = 0;
   virtual int progress() = 0;
 

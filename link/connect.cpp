@@ -1,7 +1,7 @@
 #include "link/connect.h"
 
 #include "link/frame.h"
-#include "link/link_messages.h"
+#include "link/link_texts.h"
 #include "link/transport.h"
 
 namespace veltrin {
@@ -9,7 +9,25 @@ namespace veltrin {
 namespace {
 
 namespace texts = link_texts;
-namespace limits = link_limits;
+// The handshake's bytes, attempts and waits.
+namespace limits {
+
+inline constexpr uint8_t kProbe = 0x7F;            // first handshake step
+inline constexpr int32_t kRequestWaitUs = 10;      // yields to the message queue only
+inline constexpr int32_t kBeforeBeepWaitUs = 1;
+inline constexpr uint32_t kBeepHz = 500;
+inline constexpr uint32_t kBeepMs = 500;
+inline constexpr int kCodeAttempts = 10;           // second handshake step
+inline constexpr int kIdentityAttempts = 4;        // per identity request
+// A chattering line is read at most this far before the next probe goes out.
+inline constexpr int kMaxDrainedBytes = 64;
+// Mode block: 0x01, baud-rate index, 0x00, 0x01.
+inline constexpr uint8_t kModeFirst = 0x01;
+inline constexpr uint8_t kModeThird = 0x00;
+inline constexpr uint8_t kModeFourth = 0x01;
+inline constexpr int32_t kModeBlockLength = 4;
+
+}  // namespace limits
 
 struct IdentityRequest {
   uint8_t letter;

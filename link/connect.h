@@ -1,6 +1,6 @@
 #pragma once
-// Brings the machine on line and reads its identity into fields 1010, 1011
-// and 1014. True when all three texts were received and shown.
+// Brings the machine on line and reads its identity into kMachineProgramNumber,
+// kMachineHardwareVersion and kMachineSoftwareVersion. True when all three texts were received and shown.
 #include "core/program_state.h"
 
 namespace veltrin {

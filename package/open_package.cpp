@@ -5,11 +5,16 @@
 #include <utility>
 
 #include "package/package_key.h"
-#include "package/package_messages.h"
+#include "package/package_texts.h"
 #include "package/package_reader.h"
 
 namespace veltrin {
+
 namespace {
+
+// The beep when a package has loaded.
+inline constexpr uint32_t kLoadedBeepHz = 1000;
+inline constexpr uint32_t kLoadedBeepMs = 500;
 
 void showError(Host& host, const char* boxText) {
   host.setText(kMessagePanel, kMsgReadFailed);

@@ -4,13 +4,15 @@
 #include <iterator>
 
 #include "link/connect.h"
-#include "link/link_messages.h"
+#include "link/link_texts.h"
 #include "link/transport.h"
 #include "package/package_key.h"
 #include "tools/console_text.h"
 #include "tools/exit_codes.h"
 #include "serial/port_bridge.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 #include "upgrade/upgrade_run.h"
 
 namespace veltrin {

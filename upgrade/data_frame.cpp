@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "link/frame.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace veltrin {
 

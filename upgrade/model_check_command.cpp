@@ -2,7 +2,9 @@
 #include "link/connect.h"
 #include "link/transport.h"
 #include "upgrade/run_control.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace veltrin {
 

@@ -5,8 +5,8 @@
 
 namespace veltrin {
 
-void upgradeCommand(Session& session);     // click on 1029, and the F8 command
-void modelCheckCommand(Session& session);  // click on 1027
+void upgradeCommand(Session& session);     // click on kUpgradeButton, and the F8 command
+void modelCheckCommand(Session& session);  // click on kModelCheckButton
 void f8Command(Session& session);          // F8 anywhere, handed to the UI thread
 
 }  // namespace veltrin

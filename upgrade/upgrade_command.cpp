@@ -1,6 +1,8 @@
 #include "link/connect.h"
 #include "upgrade/run_control.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 #include "upgrade/upgrade_run.h"
 
 namespace veltrin {

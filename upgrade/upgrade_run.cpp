@@ -9,7 +9,9 @@
 #include "link/transport.h"
 #include "upgrade/data_frame.h"
 #include "upgrade/number_text.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace veltrin {
 namespace {

@@ -4,8 +4,8 @@
 //
 // The run works on the package record it is given, never on the window's
 // file fields nor on the live record: a package opened while it runs cannot
-// mix into it. The machine's identity is read from fields 1010, 1011 and
-// 1014, where connectAndIdentify left it.
+// mix into it. The machine's identity is read from kMachineProgramNumber,
+// kMachineHardwareVersion and kMachineSoftwareVersion, where connectAndIdentify left it.
 #include <cstdint>
 
 #include "core/program_state.h"

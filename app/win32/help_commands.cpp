@@ -4,7 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/win32/app_messages.h"
+#include "app/win32/app_texts.h"
+#include "app/win32/window_ids.h"
 #include "app/service_page.h"
 #include "app/win32/program_files.h"
 #include "app/win32/settings_file.h"

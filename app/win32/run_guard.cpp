@@ -6,7 +6,9 @@
 #include "app/run_lifecycle.h"
 #include "res/resource_ids.h"
 #include "ui/message_box.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace veltrin::app {
 

@@ -3,7 +3,9 @@
 #include "app/win32/run_guard.h"
 #include "package/open_package.h"
 #include "upgrade/run_control.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 #include "upgrade/win32/hotkey_service.h"
 
 namespace veltrin::app {

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "app/win32/app_messages.h"
+#include "app/win32/app_texts.h"
+#include "app/win32/window_ids.h"
 #include "core/bridge_api.h"
 #include "core/control_ids.h"
 #include "core/program_state.h"

@@ -12,7 +12,9 @@
 #include "testsupport/sim_rig.h"
 #include "upgrade/number_text.h"
 #include "upgrade/run_control.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include "scripted_machine.h"
 #include "testsupport/sim_rig.h"
 #include "upgrade/run_control.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 using namespace veltrin;
 

@@ -6,7 +6,7 @@
 #include "fuzz_target.h"
 #include "package/open_package.h"
 #include "package/package_format.h"
-#include "package/package_messages.h"
+#include "package/package_texts.h"
 #include "package/package_reader.h"
 #include "testsupport/test_host.h"
 #include "testsupport/virtual_clock.h"

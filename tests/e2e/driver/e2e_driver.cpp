@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "core/win32/wide_text.h"
+
 namespace {
 
 const wchar_t kMainTitle[] = L"Veltrin\u5347\u7EA7\u5DE5\u5177v1.1";
@@ -54,9 +56,7 @@ std::wstring resolveTitle(const wchar_t* title) {
 }
 
 void printLine(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+  const std::string utf8 = *veltrin::fromWide(text, veltrin::kUtf8CodePage);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fputc('\n', stdout);
 }

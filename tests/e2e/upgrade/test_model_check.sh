@@ -63,6 +63,23 @@ drv click main $MODEL_CHECK
 check "stop text" "型号检测被停止！" "$(poll "型号检测被停止！" 15 panel)"
 check_idle 1
 
+echo "-- the README's BridgeMini.ini example, pasted as written"
+readme_ini() { sed -n '/^```ini$/,/^```$/p' "$(dirname "$0")/../../../README.md" | sed '1d;$d'; }
+mapfile -t example < <(readme_ini)
+check "the README has its example" "[Bridge]" "${example[0]}"
+bridge_ini "${example[@]}"
+drv click main $MODEL_CHECK
+wait_panel "Port=auto with its comment looks for the adapter" "未检测到USB设备，请插上USB线或拔出USB线重新插入，然后打开机器电源。"
+drv click main $MODEL_CHECK
+check "stop text" "型号检测被停止！" "$(poll "型号检测被停止！" 15 panel)"
+mapfile -t example < <(readme_ini | sed 's/^Port=auto /Port=sim  /')
+bridge_ini "${example[@]}"
+drv click main $MODEL_CHECK
+wait_panel "Port=sim with its comment runs the simulated machine" "机器信息读取成功！"
+check "the example's machine" "VT2000" "$(ctext $MACHINE_ID)"
+check "the example's hardware version" "H1.0" "$(ctext $MACHINE_HW)"
+check_idle 1
+
 echo "-- COM back end to machine-sim"
 # The same identity in GBK, as \xHH escapes on machine-sim's command line.
 gbk_escaped() { printf '%s' "$1" | iconv -f UTF-8 -t GBK | od -An -tx1 | tr -d ' \n' | sed 's/../\\x&/g'; }

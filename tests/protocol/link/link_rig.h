@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/link_messages.h"
+#include "link/link_texts.h"
 #include "testsupport/sim_rig.h"
 
 namespace veltrin::linktest {

@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "link/frame.h"
-#include "link/link_messages.h"
+#include "link/link_texts.h"
 #include "soak/soak_run.h"
 #include "upgrade/data_frame.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace veltrin::soak {
 namespace {

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
-#include "link/link_messages.h"
+#include "link/link_texts.h"
 #include "testsupport/sim_rig.h"
 #include "upgrade/run_control.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace veltrin::soak {
 

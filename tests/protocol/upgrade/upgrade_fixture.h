@@ -14,7 +14,9 @@
 #include "core/program_state.h"
 #include "link/frame.h"
 #include "testsupport/sim_rig.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace veltrin::upgrade_test {
 

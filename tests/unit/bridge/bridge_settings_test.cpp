@@ -38,6 +38,38 @@ TEST(BridgeSettingsText, ReadsBothSectionsWithCrLfCaseBlanksQuotesAndComments) {
   EXPECT_EQ(settings.machine, machine);
 }
 
+// Examples carry an explanation after the value; only a ';' after a blank,
+// outside quotes, starts one.
+struct CommentCase {
+  const char* line;
+  const char* port;
+};
+
+class PortValueComment : public ::testing::TestWithParam<CommentCase> {};
+
+TEST_P(PortValueComment, IsDroppedFromTheValue) {
+  const BridgeSettings settings = parseBridgeSettings(std::string("[Bridge] ; the library's own\r\n") +
+                                                      GetParam().line + "\r\n");
+  EXPECT_EQ(settings.port, GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PortValueComment,
+    ::testing::Values(CommentCase{"Port=auto          ; auto | sim | COM3 | \\\\.\\COM12", "auto"},
+                      CommentCase{"Port=sim\t; demo", "sim"}, CommentCase{"Port=COM3 ;", "COM3"},
+                      CommentCase{"Port=\"COM3 ; x\"  ; quoted", "COM3 ; x"},
+                      CommentCase{"Port='COM4'", "COM4"}, CommentCase{"Port=COM5;COM6", "COM5;COM6"},
+                      CommentCase{"Port= ; nothing", "auto"}, CommentCase{"Port=\"unclosed ; x", "\"unclosed"}));
+
+TEST(BridgeSettingsText, CommentsAfterPathsAndMachineValues) {
+  const BridgeSettings settings = parseBridgeSettings(
+      "[Bridge]\r\nTrace=C:\\temp\\a;b.txt   ; optional\r\n[Machine]          ; Port=sim only\r\n"
+      "programNumber=VT2000 ; the default\r\n");
+  EXPECT_EQ(settings.tracePath, "C:\\temp\\a;b.txt");
+  const std::vector<std::pair<std::string, std::string>> machine = {{"programNumber", "VT2000"}};
+  EXPECT_EQ(settings.machine, machine);
+}
+
 TEST(BridgeSettingsText, KeepsGbkValuesAsTheFileBytes) {
   // "纸币机" in GBK, then a character whose trail byte is 0x5C, a backslash in
   // ASCII.

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "tools/console_host.h"
-#include "upgrade/upgrade_messages.h"
+#include "upgrade/loader_codes.h"
+#include "upgrade/run_limits.h"
+#include "upgrade/upgrade_texts.h"
 
 namespace veltrin {
 namespace {

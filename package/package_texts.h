@@ -1,6 +1,5 @@
 #pragma once
 // Texts of the open-package command, exactly as the window shows them (GBK).
-#include <cstdint>
 
 namespace veltrin {
 
@@ -12,8 +11,5 @@ inline constexpr char kMsgReadSucceeded[] = "文件读取成功。.";
 
 // What the upgrade and model-check buttons read while their run goes on.
 inline constexpr char kRunButtonStopCaption[] = "停止";
-
-inline constexpr uint32_t kLoadedBeepHz = 1000;
-inline constexpr uint32_t kLoadedBeepMs = 500;
 
 }  // namespace veltrin

@@ -1,7 +1,6 @@
 #pragma once
-// The connection sequence's texts, codes and limits, exactly as the program
-// shows and sends them (GBK in the program).
-#include <cstdint>
+// The connection sequence's texts, exactly as the program shows them (GBK in
+// the program).
 
 namespace veltrin::link_texts {
 
@@ -28,22 +27,3 @@ inline constexpr const char* kIdentityFailedBox = "机器信息读取失败！�
 inline constexpr const char* kIdentityRead = "机器信息读取成功！\r\n";
 
 }  // namespace veltrin::link_texts
-
-namespace veltrin::link_limits {
-
-inline constexpr uint8_t kProbe = 0x7F;            // first handshake step
-inline constexpr int32_t kRequestWaitUs = 10;      // yields to the message queue only
-inline constexpr int32_t kBeforeBeepWaitUs = 1;
-inline constexpr uint32_t kBeepHz = 500;
-inline constexpr uint32_t kBeepMs = 500;
-inline constexpr int kCodeAttempts = 10;           // second handshake step
-inline constexpr int kIdentityAttempts = 4;        // per identity request
-// A chattering line is read at most this far before the next probe goes out.
-inline constexpr int kMaxDrainedBytes = 64;
-// Mode block: 0x01, baud-rate index, 0x00, 0x01.
-inline constexpr uint8_t kModeFirst = 0x01;
-inline constexpr uint8_t kModeThird = 0x00;
-inline constexpr uint8_t kModeFourth = 0x01;
-inline constexpr int32_t kModeBlockLength = 4;
-
-}  // namespace veltrin::link_limits

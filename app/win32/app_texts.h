@@ -1,6 +1,5 @@
 #pragma once
-// The shell's own texts, exactly as the program shows and stores them (GBK).
-#include <cstdint>
+// The window program's own texts, exactly as it shows and stores them (GBK).
 
 namespace veltrin::app {
 
@@ -31,26 +30,8 @@ inline constexpr const char* kFileNotFound = "错误 - 文件找不到...";
 inline constexpr const char* kRegistryEntryNotFound = "错误 - 注册表项找不到...";
 inline constexpr const char* kSystemInfoExe = "\\MSINFO32.EXE";
 
-// Status bar: two parts of 180 pixels; the clock in part 1.
-inline constexpr int kStatusPartWidth = 180;
-inline constexpr int kClockPart = 1;
-
-// Timers of the main window.
-inline constexpr uintptr_t kClockTimerId = 1;
-inline constexpr uintptr_t kReplyTimerId = 2;
-inline constexpr uint32_t kClockFirstTickMs = 1;
-inline constexpr uint32_t kClockPeriodMs = 1000;
-inline constexpr uint32_t kReplyTimerInitialMs = 0;
-
-// F8 presses are handed to the user-interface thread with this message.
-inline constexpr unsigned kF8Message = 0x8000 + 8;  // WM_APP + 8
-inline constexpr uint32_t kF8VirtualKey = 0x77;
-
-// A close request during a run is asked about first; the question's answer
-// comes back to the user-interface thread with one of these messages.
+// A close request during a run is asked about first.
 inline constexpr const char* kCloseDuringUpgradeQuestion = "正在升级，确定停止升级并退出吗？";
 inline constexpr const char* kCloseDuringModelCheckQuestion = "正在型号检测，确定停止并退出吗？";
-inline constexpr unsigned kCloseConfirmedMessage = 0x8000 + 9;  // WM_APP + 9
-inline constexpr unsigned kCloseDeclinedMessage = 0x8000 + 10;  // WM_APP + 10
 
 }  // namespace veltrin::app

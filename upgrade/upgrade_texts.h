@@ -1,7 +1,6 @@
 #pragma once
-// The upgrade run's and run control's own texts, codes and limits, exactly as
-// the program shows and sends them (GBK in the program).
-#include <cstdint>
+// The upgrade run's and run control's own texts, exactly as the program shows
+// them (GBK in the program).
 
 namespace veltrin::upgrade_texts {
 
@@ -45,50 +44,3 @@ inline constexpr const char* kDeviceLostBox =
     "设备被拔出或其他错误！！！请重新插拔USB连接线，然后打开机器电源。\r\n点击升级或连续按钮按钮重新升级";
 
 }  // namespace veltrin::upgrade_texts
-
-namespace veltrin::upgrade_codes {
-
-// Single bytes exchanged with the machine's loader.
-inline constexpr uint8_t kStartRequest = 0x5E;
-inline constexpr uint8_t kCancel = 0x18;
-inline constexpr uint8_t kAskProgramNumber = 'M';
-inline constexpr uint8_t kAskHardwareVersion = 'P';
-inline constexpr uint8_t kAskSoftwareVersion = 'F';
-inline constexpr uint8_t kReadyForData = 'C';
-inline constexpr uint8_t kAck = 0x06;
-inline constexpr uint8_t kNak = 0x15;
-inline constexpr uint8_t kTooLongForChip = 0x18;
-inline constexpr uint8_t kChecksumError = 0x04;
-// Written after the last data frame: the integer 4, 32-bit little-endian.
-inline constexpr uint8_t kEndMarker[4] = {0x04, 0x00, 0x00, 0x00};
-
-// Data frames: SOH, number, complement, 128 bytes, checksum high and low.
-inline constexpr uint8_t kDataFrameStart = 0x01;
-inline constexpr size_t kBlockSize = 128;
-inline constexpr size_t kDataFrameSize = kBlockSize + 5;
-// Erased flash: the fill of a partial last block.
-inline constexpr uint8_t kErasedByte = 0xFF;
-
-}  // namespace veltrin::upgrade_codes
-
-namespace veltrin::upgrade_limits {
-
-inline constexpr uint32_t kIdentityReplyTimeoutMs = 2000;  // wait for 'C' after the last request
-// A data frame's reply is waited for in slices of 1000 ms; a reply later
-// than four slices never comes: the run fails rather than guess.
-inline constexpr uint32_t kReplySliceMs = 1000;
-// Room after a reply for a back-to-back repeat of it to arrive, in byte
-// times at the line's speed, so the drop before the next frame takes it.
-inline constexpr uint32_t kSettleByteTimes = 2;
-inline constexpr uint32_t kBitsPerByte = 10;  // start, 8 data, stop
-inline constexpr int32_t kPollWaitUs = 10;                  // yields to the message queue only
-inline constexpr int32_t kBeforeBeepWaitUs = 500000;
-inline constexpr uint32_t kBeepHz = 500;
-inline constexpr uint32_t kBeepMs = 500;
-inline constexpr int32_t kMaxConsecutiveFailures = 3;  // the fourth in a row fails the run
-inline constexpr int32_t kMaxTotalFailures = 10;       // the eleventh in a run fails it
-inline constexpr double kEndTolerance = 1e-7;
-inline constexpr double kOlderVersionThreshold = 1e-7;
-inline constexpr int kClockStatusPart = 1;
-
-}  // namespace veltrin::upgrade_limits
