@@ -7,7 +7,7 @@
 #include "tools/console_text.h"
 #include "upgrade/upgrade_messages.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 void RunStatus::setPhase(Phase phase) {
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -118,4 +118,4 @@ void ConsoleHost::armReplyTimer(uint32_t intervalMs) {
   timerDue_ = Clock::now() + timerInterval_;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

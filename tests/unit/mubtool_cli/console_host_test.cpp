@@ -8,7 +8,7 @@
 #include "tools/console_host.h"
 #include "upgrade/upgrade_messages.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 namespace {
 
 int disconnects = 0;
@@ -107,4 +107,4 @@ TEST_F(HostFixture, ProgressReachesTheDisplay) {
 }
 
 }  // namespace
-}  // namespace veltrin
+}  // namespace veltrin::mubtool
