@@ -20,6 +20,12 @@ std::string summaryJsonMembers(const PackageSummary& s) {
          ", \"image_sha256\": " + jsonString(s.imageSha256);
 }
 
-std::string summaryJson(const PackageSummary& s) { return "{" + summaryJsonMembers(s) + "}\n"; }
+std::string summaryJson(const PackageSummary& s) {
+  // Appended, not "{" + ...: g++ 12 warns falsely (-Wrestrict) on that form.
+  std::string json = "{";
+  json += summaryJsonMembers(s);
+  json += "}\n";
+  return json;
+}
 
 }  // namespace veltrin::mubtool

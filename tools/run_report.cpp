@@ -23,7 +23,12 @@ std::string padded(std::string text, size_t width) {
 }
 
 std::string identityJson(const MachineReport& r) {
-  return r.identified ? "{" + identityJsonMembers(utf8Identity(r.identity)) + "}" : "null";
+  if (!r.identified) return "null";
+  // Appended, not "{" + ...: g++ 12 warns falsely (-Wrestrict) on that form.
+  std::string json = "{";
+  json += identityJsonMembers(utf8Identity(r.identity));
+  json += "}";
+  return json;
 }
 
 std::string resultFields(const MachineReport& r) {
