@@ -27,13 +27,15 @@ inline constexpr char kPortsUsage[] = "usage: mubtool ports\n";
 
 inline constexpr char kIdentifySummary[] = "reads the identity texts of the machine on a port";
 inline constexpr char kIdentifyUsage[] =
-    "usage: mubtool identify --port PORT [--baud N] [--connect-timeout S] [--json]\n"
+    "usage: mubtool identify --port PORT [--baud N] [--connect-timeout S] [--json]\n";
+inline constexpr char kIdentifyOptions[] =
     "  --json                 one JSON object instead of \"name: value\" lines\n";
 
 inline constexpr char kUpgradeSummary[] = "upgrades the machines on one or more ports from a package";
 inline constexpr char kUpgradeUsage[] =
     "usage: mubtool upgrade PACKAGE.mub --port PORT [--port PORT ...] [--baud N]\n"
-    "               [--allow-same-version] [--allow-older] [--connect-timeout S] [--json] [--log FILE]\n"
+    "               [--allow-same-version] [--allow-older] [--connect-timeout S] [--json] [--log FILE]\n";
+inline constexpr char kUpgradeOptions[] =
     "  --allow-same-version   upgrade a machine that already runs the package's software version\n"
     "  --allow-older          upgrade a machine that runs a newer software version\n"
     "  --json                 one JSON object per machine instead of the summary table\n"
@@ -42,7 +44,7 @@ inline constexpr char kUpgradeUsage[] =
     "  12 connection failed, 13 refused by the machine, 14 stopped, 15 communication failed,\n"
     "  16 device lost\n";
 
-// The options identify and upgrade share, before the speeds and time-out.
+// The option identify and upgrade share, before the speeds and time-out.
 inline constexpr char kPortOption[] =
     "  --port PORT            a port name (COM7, /dev/ttyUSB0), a terminal device path,\n"
     "                         or auto (every connected bridge adapter)\n";

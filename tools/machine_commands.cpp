@@ -60,8 +60,12 @@ int worstCode(const std::vector<MachineReport>& reports) {
 }  // namespace
 
 std::string portsUsage() { return command_texts::kPortsUsage; }
-std::string identifyUsage() { return command_texts::kIdentifyUsage + machineOptionsHelp(); }
-std::string upgradeUsage() { return command_texts::kUpgradeUsage + machineOptionsHelp(); }
+std::string identifyUsage() {
+  return command_texts::kIdentifyUsage + machineOptionsHelp() + command_texts::kIdentifyOptions;
+}
+std::string upgradeUsage() {
+  return command_texts::kUpgradeUsage + machineOptionsHelp() + command_texts::kUpgradeOptions;
+}
 
 MubtoolResult portsCommand(const std::vector<std::string>& args) {
   if (args.size() > 1) return usageFailure("ports takes no options", portsUsage());
