@@ -60,8 +60,8 @@ void openPackage(Session& session) {
 
   // A file that cannot be opened with sharing denied, or read, arrives empty.
   Bytes data = host.readFileExclusive(*path);
-  const std::string key = setUpPackageKey(state.companyCode);
-  LoadResult result = loadPackage(std::move(data), key);
+  state.companyCode = kCompanyCode;
+  LoadResult result = loadPackage(std::move(data), packageKey());
   if (result.outcome == LoadOutcome::kIllegalOrDamaged) {
     showError(host, kMsgIllegalOrDamaged);
     return;

@@ -7,13 +7,9 @@ namespace {
 // build deciphers the same packages whatever its literal encoding (the clang
 // fuzz build keeps UTF-8 literals).
 constexpr char kPackageKey[] = "\xc7\xe0\xca\xaf\xd2\xc7\xb1\xed&307264@\xd4\xbf\xb3\xd7";
-constexpr char kCompanyCode[] = "QMRX";
 static_assert(sizeof(kPackageKey) - 1 == 20, "the package key is 20 bytes");
 }  // namespace
 
-std::string setUpPackageKey(std::string& companyCode) {
-  companyCode = kCompanyCode;
-  return std::string(kPackageKey, sizeof(kPackageKey) - 1);
-}
+std::string packageKey() { return std::string(kPackageKey, sizeof(kPackageKey) - 1); }
 
 }  // namespace veltrin

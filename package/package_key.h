@@ -4,8 +4,10 @@
 
 namespace veltrin {
 
-// Returns a fresh copy of the 20-byte package key (GBK, no terminating zero)
-// and (re)stores the company code "QMRX" in `companyCode`.
-std::string setUpPackageKey(std::string& companyCode);
+// The code the program sends in the handshake and the machine answers with.
+inline constexpr char kCompanyCode[] = "QMRX";
+
+// A fresh copy of the 20-byte package key (GBK, no terminating zero).
+std::string packageKey();
 
 }  // namespace veltrin

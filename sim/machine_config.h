@@ -54,6 +54,8 @@
 #include <string>
 #include <vector>
 
+#include "package/package_key.h"
+
 namespace veltrin::sim {
 
 enum class HandshakeFault : uint8_t { None, Silent, WrongCode, LowerCaseCode };
@@ -133,7 +135,7 @@ struct MachineConfig {
   std::string programNumber;    // GBK
   std::string hardwareVersion;  // GBK
   std::string softwareVersion;  // GBK
-  std::string companyCode = "QMRX";
+  std::string companyCode = kCompanyCode;
   uint32_t baudRate = 38400;
   uint32_t flashWriteDelayUs = 0;  // per data block, before the reply
   LoaderKind loader = LoaderKind::IgnoresNumbers;

@@ -5,8 +5,9 @@
 #include <iterator>
 
 #include "core/baud_rates.h"
+#include "tools/command_texts.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 namespace {
 
@@ -17,7 +18,26 @@ bool parseCount(const std::string& text, unsigned long& value) {
   return true;
 }
 
+// "4800, 9600, ... or 115200"
+std::string baudListText() {
+  const std::vector<std::string> rates = baudRateTexts();
+  std::string text;
+  for (size_t n = 0; n < rates.size(); ++n) {
+    if (n > 0) text += n + 1 == rates.size() ? " or " : ", ";
+    text += rates[n];
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string machineOptionsHelp() {
+  const RunOptions defaults;
+  return command_texts::kPortOption + std::string("  --baud N               ") + baudListText() + " (default " +
+         std::to_string(baudRateAt(defaults.baudIndex)) + ")\n" +
+         "  --connect-timeout S    seconds to wait for the port and the machine's answer (default " +
+         std::to_string(defaults.connectTimeoutMs / 1000) + ")\n";
+}
 
 bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage, MachineCommandOptions& o,
                          std::string& error) {
@@ -62,7 +82,7 @@ bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage,
     } else if (arg == "--baud") {
       const int index = parseCount(value, number) && number <= UINT32_MAX ? baudIndexOf(static_cast<uint32_t>(number)) : -1;
       if (index < 0) {
-        error = "--baud takes 4800, 9600, 19200, 38400, 51200, 57600, 102400 or 115200";
+        error = "--baud takes " + baudListText();
         return false;
       }
       o.run.baudIndex = index;
@@ -96,4 +116,4 @@ bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage,
   return true;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

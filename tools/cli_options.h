@@ -6,7 +6,7 @@
 
 #include "tools/machine_run.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 struct MachineCommandOptions {
   std::vector<std::string> ports;  // "auto" stands for every bridge adapter
@@ -16,11 +16,13 @@ struct MachineCommandOptions {
   RunOptions run;
 };
 
-// The speeds of the program's list, in the mode block's order.
-
 // False with `error` set for an unknown option, a missing value, a speed
 // not in the list or a bad time-out. `withPackage`: upgrade's one file.
 bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage, MachineCommandOptions& options,
                          std::string& error);
 
-}  // namespace veltrin
+// The options identify and upgrade share (port, speed, time-out), as help
+// lines, with the speeds and defaults taken from the tables.
+std::string machineOptionsHelp();
+
+}  // namespace veltrin::mubtool

@@ -9,7 +9,7 @@
 #include "upgrade/run_limits.h"
 #include "upgrade/upgrade_texts.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 void RunStatus::setPhase(Phase phase) {
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -120,4 +120,4 @@ void ConsoleHost::armReplyTimer(uint32_t intervalMs) {
   timerDue_ = Clock::now() + timerInterval_;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -14,7 +14,7 @@
 #include "core/host.h"
 #include "core/program_state.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 // Why a run was ended from outside the engine (first reason wins).
 enum class StopReason { None, Interrupted, PortInUse, NoConnection };
@@ -101,4 +101,4 @@ class ConsoleHost final : public Host {
   Clock::time_point timerDue_{};
 };
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

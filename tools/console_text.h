@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 // The program's arguments (without the program name) as UTF-8.
 std::vector<std::string> commandLineUtf8(int argc, char** argv);
@@ -18,4 +18,4 @@ std::string gbkToUtf8(const std::string& gbk);
 void writeOut(const std::string& utf8);
 void writeErr(const std::string& utf8);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

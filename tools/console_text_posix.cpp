@@ -5,7 +5,7 @@
 
 #include "tools/console_text.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -66,4 +66,4 @@ void writeErr(const std::string& utf8) {
   std::fflush(stderr);
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -8,7 +8,7 @@
 #include "core/win32/wide_text.h"
 #include "tools/console_text.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 namespace {
 
 // A console shows UTF-16 right whatever its code page; files and pipes get
@@ -64,4 +64,4 @@ std::string gbkToUtf8(const std::string& gbk) {
 void writeOut(const std::string& utf8) { writeBinary(stdout, utf8); }
 void writeErr(const std::string& utf8) { writeBinary(stderr, utf8); }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -3,10 +3,10 @@
 // with several ports the process exits with the highest code among them, so
 // the order of the numbers is the order of severity: a machine that may hold
 // a half-written image outranks one that was never touched.
-namespace veltrin {
+namespace veltrin::mubtool {
 
 enum MubtoolExit : int {
-  kExitValidPackage = 0,  // also: every machine completed / identified
+  kExitSuccess = 0,  // a valid package, every machine completed / identified, help shown
   kExitUsageOrIo = 2,
   kExitIllegalOrDamaged = 3,
   kExitFormatError = 4,
@@ -19,6 +19,4 @@ enum MubtoolExit : int {
   kExitDeviceLost = 16,          // a write failed: cable pulled, adapter gone
 };
 
-inline constexpr int kExitCompleted = kExitValidPackage;
-
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -4,9 +4,9 @@
 
 #include "core/bytes.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 bool readFileBytes(const std::string& utf8Path, Bytes& out);
 bool writeFileBytes(const std::string& utf8Path, const Bytes& bytes);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

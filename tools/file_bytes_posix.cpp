@@ -2,7 +2,7 @@
 
 #include "tools/file_bytes.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 bool readFileBytes(const std::string& utf8Path, Bytes& out) {
   FILE* f = std::fopen(utf8Path.c_str(), "rb");
@@ -23,4 +23,4 @@ bool writeFileBytes(const std::string& utf8Path, const Bytes& bytes) {
   return std::fclose(f) == 0 && written;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

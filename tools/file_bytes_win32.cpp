@@ -5,7 +5,7 @@
 #include "core/win32/wide_text.h"
 #include "tools/file_bytes.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 namespace {
 
 std::wstring widePath(const std::string& utf8Path) { return *toWide(utf8Path, kUtf8CodePage); }
@@ -31,4 +31,4 @@ bool writeFileBytes(const std::string& utf8Path, const Bytes& bytes) {
   return std::fclose(f) == 0 && written;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -4,9 +4,9 @@
 // handler on Windows.
 #include <atomic>
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 // Installs the handler once; the flag becomes true at the first Ctrl-C.
 const std::atomic<bool>& interruptFlag();
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -2,7 +2,7 @@
 
 #include "tools/interrupt.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 namespace {
 
@@ -26,4 +26,4 @@ const std::atomic<bool>& interruptFlag() {
   return interrupted;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -1,6 +1,6 @@
 #include "tools/json_text.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 std::string jsonString(const std::string& utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -29,4 +29,4 @@ std::string jsonString(const std::string& utf8) {
   return out;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

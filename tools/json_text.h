@@ -2,9 +2,9 @@
 // JSON string literal of a UTF-8 text.
 #include <string>
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 // Quoted and escaped: quote, backslash and every control character below 0x20.
 std::string jsonString(const std::string& utf8);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -7,43 +7,33 @@
 #include <memory>
 #include <thread>
 
-#include "package/package_key.h"
-#include "package/package_reader.h"
+#include "core/bridge_api.h"
+#include "serial/port_list.h"
 #include "tools/cli_options.h"
-#include "tools/console_text.h"
-#include "tools/exit_codes.h"
-#include "tools/file_bytes.h"
+#include "tools/command_texts.h"
 #include "tools/interrupt.h"
 #include "tools/json_text.h"
-#include "tools/progress_display.h"
+#include "tools/live_progress_lines.h"
+#include "tools/package_file.h"
 #include "tools/run_report.h"
-#include "serial/port_list.h"
-#include "tools/sha256.h"
 #include "tools/system_facts.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 namespace {
 
-constexpr char kMachineUsage[] =
-    "usage: mubtool ports\n"
-    "       mubtool identify --port PORT [--baud N] [--connect-timeout S] [--json]\n"
-    "       mubtool upgrade PACKAGE.mub --port PORT [--port PORT ...] [--baud N]\n"
-    "               [--allow-same-version] [--allow-older] [--connect-timeout S] [--json] [--log FILE]\n"
-    "PORT is a port name (COM7, /dev/ttyUSB0), a terminal device path, or auto\n"
-    "(every connected bridge adapter).\n";
-
-constexpr auto kDisplayPoll = std::chrono::milliseconds(50);
-
-int usageError(const std::string& reason) {
-  writeErr("mubtool: " + reason + "\n" + kMachineUsage);
-  return kExitUsageOrIo;
-}
+// How often the progress lines are looked at while the runs go on.
+constexpr auto kProgressPoll = std::chrono::milliseconds(50);
 
 std::string hex4(int32_t value) {
   char text[8];
   std::snprintf(text, sizeof(text), "%04X", static_cast<unsigned>(value & 0xFFFF));
   return text;
+}
+
+MubtoolResult noAdapter() {
+  return failure(kExitConnectionFailed, "no bridge adapter (USB " + hex4(kBridgeVendorId) + ":" +
+                                            hex4(kBridgeProductId) + ") is connected");
 }
 
 // "auto" becomes every bridge adapter present now; other names stay.
@@ -62,102 +52,72 @@ bool resolvePorts(std::vector<std::string>& ports) {
 }
 
 int worstCode(const std::vector<MachineReport>& reports) {
-  int worst = kExitCompleted;
+  int worst = kExitSuccess;
   for (const MachineReport& r : reports) worst = std::max(worst, r.exitCode);
   return worst;
 }
 
-struct LoadedPackage {
-  PackageRecord record;
-  PackageIdentity identity;
-};
-
-// 0 and the package, or the exit code after printing why not.
-int loadPackageFile(const std::string& path, LoadedPackage& out) {
-  Bytes data;
-  if (!readFileBytes(path, data)) {
-    writeErr("mubtool: cannot read " + path + "\n");
-    return kExitUsageOrIo;
-  }
-  std::string companyCode;
-  const LoadResult loaded = loadPackage(data, setUpPackageKey(companyCode));
-  if (loaded.outcome == LoadOutcome::kIllegalOrDamaged) {
-    writeErr("mubtool: " + path + ": illegal or damaged package (unpack or seal test failed)\n");
-    return kExitIllegalOrDamaged;
-  }
-  if (loaded.outcome == LoadOutcome::kFormatError) {
-    writeErr("mubtool: " + path + ": format error (a field or the image is missing or empty)\n");
-    return kExitFormatError;
-  }
-  out.record = loaded.record;
-  out.record.filePath = path;
-  out.identity.summary = summarize(loaded.record);
-  out.identity.fileSha256 = sha256Hex(data.data(), data.size());
-  return 0;
-}
-
 }  // namespace
 
-int listPortsCommand(const std::vector<std::string>& args) {
-  if (args.size() > 1) return usageError("ports takes no options");
+std::string portsUsage() { return command_texts::kPortsUsage; }
+std::string identifyUsage() {
+  return command_texts::kIdentifyUsage + machineOptionsHelp() + command_texts::kIdentifyOptions;
+}
+std::string upgradeUsage() {
+  return command_texts::kUpgradeUsage + machineOptionsHelp() + command_texts::kUpgradeOptions;
+}
+
+MubtoolResult portsCommand(const std::vector<std::string>& args) {
+  if (args.size() > 1) return usageFailure("ports takes no options", portsUsage());
+  MubtoolResult r;
+  r.exitCode = kExitSuccess;
   const std::vector<serial::PortInfo> ports = serial::listSerialPorts();
   if (ports.empty()) {
-    writeErr("mubtool: no serial ports found\n");
-    return kExitCompleted;
+    r.err = "mubtool: no serial ports found\n";
+    return r;
   }
-  std::string out;
   for (const serial::PortInfo& port : ports) {
     std::string line = port.name + "  ";
     line += port.vendorId >= 0 ? hex4(port.vendorId) + ":" + hex4(port.productId) : std::string("-        ");
     line += "  " + (port.serialNumber.empty() ? std::string("-") : port.serialNumber);
     line += "  " + (port.description.empty() ? std::string("-") : port.description);
     if (serial::isBridgeAdapter(port)) line += "  [bridge adapter]";
-    out += line + "\n";
+    r.out += line + "\n";
   }
-  writeOut(out);
-  return kExitCompleted;
+  return r;
 }
 
-int identifyMachineCommand(const std::vector<std::string>& args) {
+MubtoolResult identifyCommand(const std::vector<std::string>& args) {
   MachineCommandOptions options;
   std::string error;
-  if (!parseMachineOptions(args, false, options, error)) return usageError(error);
-  if (!resolvePorts(options.ports)) {
-    writeErr("mubtool: no bridge adapter (USB 0E6A:0103) is connected\n");
-    return kExitConnectionFailed;
-  }
-  if (options.ports.size() != 1) return usageError("identify takes one port; auto found several");
+  if (!parseMachineOptions(args, false, options, error)) return usageFailure(error, identifyUsage());
+  if (!resolvePorts(options.ports)) return noAdapter();
+  if (options.ports.size() != 1) return usageFailure("identify takes one port; auto found several", identifyUsage());
   RunStatus status;
   useShortSleeps();
-  const MachineReport r = identifyMachine(options.ports[0], options.run, status, interruptFlag());
-  if (r.exitCode != kExitCompleted) {
-    writeErr("mubtool: " + r.port + ": " + resultLine(r) + (r.detail.empty() ? "" : " (" + r.detail + ")") + "\n");
-    if (options.json) writeOut(reportJson(r));
-    return r.exitCode;
+  const MachineReport report = identifyMachine(options.ports[0], options.run, status, interruptFlag());
+  MubtoolResult r;
+  r.exitCode = report.exitCode;
+  if (report.exitCode != kExitSuccess) {
+    r.err = "mubtool: " + report.port + ": " + resultLine(report) +
+            (report.detail.empty() ? "" : " (" + report.detail + ")") + "\n";
+    if (options.json) r.out = reportJson(report);
+    return r;
   }
-  if (options.json) {
-    writeOut("{\"port\": " + jsonString(r.port) +
-             ", \"program_number\": " + jsonString(gbkToUtf8(r.identity.programNumber)) +
-             ", \"hardware_version\": " + jsonString(gbkToUtf8(r.identity.hardwareVersion)) +
-             ", \"software_version\": " + jsonString(gbkToUtf8(r.identity.softwareVersion)) + "}\n");
-  } else {
-    writeOut("program number: " + gbkToUtf8(r.identity.programNumber) + "\n" +
-             "hardware version: " + gbkToUtf8(r.identity.hardwareVersion) + "\n" +
-             "software version: " + gbkToUtf8(r.identity.softwareVersion) + "\n");
-  }
-  return kExitCompleted;
+  const Identity identity = utf8Identity(report.identity);
+  r.out = options.json ? "{\"port\": " + jsonString(report.port) + ", " + identityJsonMembers(identity) + "}\n"
+                       : identityText(identity);
+  return r;
 }
 
-int upgradeMachinesCommand(const std::vector<std::string>& args) {
+MubtoolResult upgradeCommand(const std::vector<std::string>& args) {
   MachineCommandOptions options;
   std::string error;
-  if (!parseMachineOptions(args, true, options, error)) return usageError(error);
-  LoadedPackage package;
-  if (const int code = loadPackageFile(*options.packagePath, package); code != 0) return code;
-  if (!resolvePorts(options.ports)) {
-    writeErr("mubtool: no bridge adapter (USB 0E6A:0103) is connected\n");
-    return kExitConnectionFailed;
-  }
+  if (!parseMachineOptions(args, true, options, error)) return usageFailure(error, upgradeUsage());
+  MubtoolResult r;
+  const std::optional<PackageFile> package = loadPackageFile(*options.packagePath, r);
+  if (!package) return r;
+  if (!resolvePorts(options.ports)) return noAdapter();
   const std::atomic<bool>& interrupted = interruptFlag();
 
   const size_t count = options.ports.size();
@@ -173,35 +133,36 @@ int upgradeMachinesCommand(const std::vector<std::string>& args) {
   for (size_t n = 0; n < count; ++n) {
     threads.emplace_back([&, n] {
       useShortSleeps();
-      reports[n] = upgradeMachine(options.ports[n], package.record, options.run, *statuses[n], interrupted);
+      reports[n] = upgradeMachine(options.ports[n], package->record, options.run, *statuses[n], interrupted);
       ++finished;
     });
   }
-  ProgressDisplay display(watched, package.record.image.size(), errorStreamIsTerminal());
+  LiveProgressLines progress(watched, package->record.image.size(), errorStreamIsTerminal());
   while (finished < count) {
-    display.refresh();
-    std::this_thread::sleep_for(kDisplayPoll);
+    progress.refresh();
+    std::this_thread::sleep_for(kProgressPoll);
   }
   for (std::thread& thread : threads) thread.join();
-  display.finish();
+  progress.finish();
 
   if (options.json) {
-    for (const MachineReport& r : reports) writeOut(reportJson(r));
+    for (const MachineReport& report : reports) r.out += reportJson(report);
   } else {
-    writeOut(summaryTable(reports));
+    r.out = summaryTable(reports);
   }
-  int code = worstCode(reports);
+  r.exitCode = worstCode(reports);
   if (options.logPath) {
+    const PackageIdentity identity{summarize(package->record), package->fileSha256};
     const std::string time = utcTimeNow();
     const std::string host = hostName();
-    for (const MachineReport& r : reports) {
-      if (!appendToFile(*options.logPath, auditLine(r, package.identity, time, host))) {
-        writeErr("mubtool: cannot append to " + *options.logPath + "\n");
-        code = std::max(code, static_cast<int>(kExitUsageOrIo));
+    for (const MachineReport& report : reports) {
+      if (!appendToFile(*options.logPath, auditLine(report, identity, time, host))) {
+        r.err += "mubtool: cannot append to " + *options.logPath + "\n";
+        r.exitCode = std::max(r.exitCode, static_cast<int>(kExitUsageOrIo));
       }
     }
   }
-  return code;
+  return r;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

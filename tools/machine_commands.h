@@ -1,13 +1,18 @@
 #pragma once
-// mubtool's commands that reach machines: ports, identify, upgrade. They
-// print as they go (progress on standard error) and return the exit code.
+// mubtool's commands that reach machines: ports, identify, upgrade. Upgrade
+// shows its progress on standard error while the runs go on.
 #include <string>
 #include <vector>
 
-namespace veltrin {
+#include "tools/command.h"
 
-int listPortsCommand(const std::vector<std::string>& args);
-int identifyMachineCommand(const std::vector<std::string>& args);
-int upgradeMachinesCommand(const std::vector<std::string>& args);
+namespace veltrin::mubtool {
 
-}  // namespace veltrin
+MubtoolResult portsCommand(const std::vector<std::string>& args);
+MubtoolResult identifyCommand(const std::vector<std::string>& args);
+MubtoolResult upgradeCommand(const std::vector<std::string>& args);
+std::string portsUsage();
+std::string identifyUsage();
+std::string upgradeUsage();
+
+}  // namespace veltrin::mubtool

@@ -7,7 +7,6 @@
 #include "link/link_texts.h"
 #include "link/transport.h"
 #include "package/package_key.h"
-#include "tools/console_text.h"
 #include "tools/exit_codes.h"
 #include "serial/port_bridge.h"
 #include "upgrade/loader_codes.h"
@@ -15,7 +14,7 @@
 #include "upgrade/upgrade_texts.h"
 #include "upgrade/upgrade_run.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 namespace {
 
@@ -23,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 int exitCodeOf(RunOutcome outcome) {
   switch (outcome) {
-    case RunOutcome::Completed: return kExitCompleted;
+    case RunOutcome::Completed: return kExitSuccess;
     case RunOutcome::Refused: return kExitRefusedByCheck;
     case RunOutcome::DeviceLost: return kExitDeviceLost;
     case RunOutcome::CommunicationFailed: return kExitCommunicationFailed;
@@ -54,19 +53,19 @@ class MachineRun {
     state_.descriptor.productId = kBridgeProductId;
     state_.descriptor.readTimeoutMs = kInitialTimeoutMs;
     state_.descriptor.writeTimeoutMs = kInitialTimeoutMs;
-    setUpPackageKey(state_.companyCode);
+    state_.companyCode = kCompanyCode;
     host_.setBaudIndex(options.baudIndex);
   }
 
   MachineReport identify() {
     stoppedText_ = upgrade_texts::kModelCheckStopped;
     if (connect()) writeBlock(session_, {upgrade_codes::kCancel});  // as after a model check
-    return finish(kExitCompleted);
+    return finish(kExitSuccess);
   }
 
   MachineReport upgrade(const PackageRecord& package) {
     stoppedText_ = upgrade_texts::kUpgradeStopped;
-    if (!connect()) return finish(kExitCompleted);
+    if (!connect()) return finish(kExitSuccess);
     const RunReport run = runUpgrade(session_, package);
     report_.framesResent = run.framesResent;
     return finish(exitCodeOf(run.outcome));
@@ -104,11 +103,11 @@ class MachineRun {
     report_.detail = binding_.lastOpenDetail();
     report_.exitCode = code;
     report_.resultText = host_.text(kMessagePanel);
-    if (code == kExitCompleted && report_.identified && stoppedText_ == upgrade_texts::kUpgradeStopped)
+    if (code == kExitSuccess && report_.identified && stoppedText_ == upgrade_texts::kUpgradeStopped)
       report_.resultText = completionText(report_.resultText);
     // A stop that comes after the machine took the whole image (inside the
     // completion's own wait) changes nothing the machine holds.
-    const bool finished = code == kExitCompleted && report_.identified;
+    const bool finished = code == kExitSuccess && report_.identified;
     switch (finished ? StopReason::None : host_.stopReason()) {
       case StopReason::Interrupted:
         report_.exitCode = kExitStopped;
@@ -127,7 +126,7 @@ class MachineRun {
         if (!report_.identified) report_.exitCode = kExitConnectionFailed;
         break;
     }
-    if (report_.exitCode == kExitCompleted && !report_.identified) report_.exitCode = kExitConnectionFailed;
+    if (report_.exitCode == kExitSuccess && !report_.identified) report_.exitCode = kExitConnectionFailed;
     return report_;
   }
 
@@ -154,10 +153,12 @@ MachineReport identifyMachine(const std::string& port, const RunOptions& options
   return MachineRun(port, options, status, interrupted).identify();
 }
 
-std::string identityLine(const MachineReport& report) {
-  if (!report.identified) return {};
-  return gbkToUtf8(report.identity.programNumber) + " / " + gbkToUtf8(report.identity.hardwareVersion) + " / " +
-         gbkToUtf8(report.identity.softwareVersion);
+Identity utf8Identity(const MachineIdentity& identity) {
+  return identityFromGbk(identity.programNumber, identity.hardwareVersion, identity.softwareVersion);
 }
 
-}  // namespace veltrin
+std::string identityLine(const MachineReport& report) {
+  return report.identified ? identityLine(utf8Identity(report.identity)) : std::string();
+}
+
+}  // namespace veltrin::mubtool

@@ -11,8 +11,9 @@
 #include "core/program_state.h"
 #include "tools/console_host.h"
 #include "tools/exit_codes.h"
+#include "tools/identity.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 struct RunOptions {
   int baudIndex = kOpeningBaudIndex;  // index into the baud-rate table
@@ -44,7 +45,8 @@ MachineReport upgradeMachine(const std::string& port, const PackageRecord& packa
 MachineReport identifyMachine(const std::string& port, const RunOptions& options, RunStatus& status,
                               const std::atomic<bool>& interrupted);
 
+Identity utf8Identity(const MachineIdentity& identity);
 // "点钞机 / V1.0 / 2.05" in UTF-8, or empty before the identity was read.
 std::string identityLine(const MachineReport& report);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

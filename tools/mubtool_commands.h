@@ -1,20 +1,15 @@
 #pragma once
-// mubtool's commands, apart from the process: arguments in (UTF-8), exit code
-// and output texts out. Files are read and written here.
+// mubtool's command line apart from the process: the command table, help and
+// the dispatch to the command named first.
 #include <string>
 #include <vector>
 
-#include "tools/exit_codes.h"
+#include "tools/command.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
-
-struct MubtoolResult {
-  int exitCode = kExitUsageOrIo;
-  std::string out;  // UTF-8 for standard output
-  std::string err;  // one line for standard error
-};
-
+// `mubtool --help` (or -h) lists the commands; `mubtool COMMAND --help` (or
+// -h anywhere among its arguments) prints that command's usage. Both exit 0.
 MubtoolResult runMubtool(const std::vector<std::string>& args);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

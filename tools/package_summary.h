@@ -4,13 +4,12 @@
 #include <string>
 
 #include "core/program_state.h"
+#include "tools/identity.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 struct PackageSummary {
-  std::string programNumber;  // UTF-8
-  std::string hardwareVersion;
-  std::string softwareVersion;
+  Identity identity;
   size_t imageLength = 0;
   std::string imageSha256;  // lower-case hex
 };
@@ -18,7 +17,9 @@ struct PackageSummary {
 PackageSummary summarize(const PackageRecord& record);
 // One "name: value" line per item.
 std::string summaryText(const PackageSummary& summary);
+// The identity, image length and digest as JSON members, without braces.
+std::string summaryJsonMembers(const PackageSummary& summary);
 // Exactly one JSON object and a line end.
 std::string summaryJson(const PackageSummary& summary);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

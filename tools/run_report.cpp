@@ -4,9 +4,10 @@
 
 #include "tools/console_text.h"
 #include "tools/exit_codes.h"
+#include "tools/identity.h"
 #include "tools/json_text.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 namespace {
 
@@ -23,16 +24,18 @@ std::string padded(std::string text, size_t width) {
 
 std::string identityJson(const MachineReport& r) {
   if (!r.identified) return "null";
-  return "{\"program_number\": " + jsonString(gbkToUtf8(r.identity.programNumber)) +
-         ", \"hardware_version\": " + jsonString(gbkToUtf8(r.identity.hardwareVersion)) +
-         ", \"software_version\": " + jsonString(gbkToUtf8(r.identity.softwareVersion)) + "}";
+  // Appended, not "{" + ...: g++ 12 warns falsely (-Wrestrict) on that form.
+  std::string json = "{";
+  json += identityJsonMembers(utf8Identity(r.identity));
+  json += "}";
+  return json;
 }
 
 std::string resultFields(const MachineReport& r) {
   std::string fields = "\"result\": " + jsonString(outcomeName(r.exitCode)) +
                        ", \"exit_code\": " + std::to_string(r.exitCode) +
                        ", \"message\": " + jsonString(resultLine(r));
-  if (!r.detail.empty() && r.exitCode != kExitCompleted) fields += ", \"detail\": " + jsonString(r.detail);
+  if (!r.detail.empty() && r.exitCode != kExitSuccess) fields += ", \"detail\": " + jsonString(r.detail);
   return fields + ", \"elapsed_s\": " + seconds(r.elapsedSeconds) +
          ", \"frames_resent\": " + std::to_string(r.framesResent);
 }
@@ -41,7 +44,7 @@ std::string resultFields(const MachineReport& r) {
 
 const char* outcomeName(int exitCode) {
   switch (exitCode) {
-    case kExitCompleted: return "completed";
+    case kExitSuccess: return "completed";
     case kExitRefusedByCheck: return "refused";
     case kExitPortInUse: return "port-in-use";
     case kExitConnectionFailed: return "connection-failed";
@@ -85,14 +88,10 @@ std::string reportJson(const MachineReport& r) {
 
 std::string auditLine(const MachineReport& r, const PackageIdentity& p, const std::string& utcTime,
                       const std::string& hostName) {
-  const PackageSummary& s = p.summary;
   return "{\"time\": " + jsonString(utcTime) + ", \"host\": " + jsonString(hostName) +
-         ", \"port\": " + jsonString(r.port) + ", \"package\": {\"program_number\": " + jsonString(s.programNumber) +
-         ", \"hardware_version\": " + jsonString(s.hardwareVersion) +
-         ", \"software_version\": " + jsonString(s.softwareVersion) +
-         ", \"image_length\": " + std::to_string(s.imageLength) + ", \"image_sha256\": " + jsonString(s.imageSha256) +
+         ", \"port\": " + jsonString(r.port) + ", \"package\": {" + summaryJsonMembers(p.summary) +
          ", \"file_sha256\": " + jsonString(p.fileSha256) + "}, \"machine_before\": " + identityJson(r) + ", " +
          resultFields(r) + "}\n";
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

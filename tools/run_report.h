@@ -6,7 +6,7 @@
 #include "tools/machine_run.h"
 #include "tools/package_summary.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 // The package a run used, for the audit trail.
 struct PackageIdentity {
@@ -28,4 +28,4 @@ std::string resultLine(const MachineReport& report);
 // The outcome as a word for scripts: "completed", "refused", ...
 const char* outcomeName(int exitCode);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace veltrin {
+namespace veltrin::mubtool {
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -78,4 +78,4 @@ std::string sha256Hex(const uint8_t* data, size_t size) {
   return hex;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 // 64 lower-case hexadecimal characters.
 std::string sha256Hex(const uint8_t* data, size_t size);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

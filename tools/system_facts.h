@@ -3,7 +3,7 @@
 // commands need, one implementation per platform.
 #include <string>
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 std::string hostName();
 // "2026-05-04T09:30:12Z"
@@ -16,4 +16,4 @@ void useShortSleeps();
 // Appends `text` to the file, creating it; false on any failure.
 bool appendToFile(const std::string& utf8Path, const std::string& text);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

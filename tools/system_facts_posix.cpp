@@ -6,7 +6,7 @@
 
 #include "tools/system_facts.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 std::string hostName() {
   char name[256] = {};
@@ -38,4 +38,4 @@ bool appendToFile(const std::string& utf8Path, const std::string& text) {
   return n == static_cast<ssize_t>(text.size()) && closed;
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

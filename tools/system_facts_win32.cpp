@@ -5,7 +5,7 @@
 #include "core/win32/wide_text.h"
 #include "tools/system_facts.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool appendToFile(const std::string& utf8Path, const std::string& text) {
   return ok && written == text.size();
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -90,7 +90,7 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
   // Handlers.
   shell.upgrade.enable(false);
   shell.upgrade.onClick(window, [&shell] { upgradeHook(shell); });
-  setUpPackageKey(shell.state.companyCode);
+  shell.state.companyCode = kCompanyCode;
   shell.modelCheck.onClick(window, [&shell] { modelCheckHook(shell); });
   shell.openFile.onClick(window, [&shell] { openPackageHook(shell); });
   shell.clear.onClick(window, [&shell] { shell.counter.setText("0"); });

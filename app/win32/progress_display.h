@@ -4,8 +4,8 @@
 // the screen at the next wait, message box or other change to the window:
 // the run then writes the frame first, and the painting (most of a
 // millisecond a control under Wine) overlaps the frame's time on the line.
-// Reading back gives the held value, as the control will hold it. Safe on
-// the window's thread and on the thread of a run started with F8.
+// Reading back gives the held value, as the control will hold it. Every
+// caller is on the window's thread: F8 presses are handed to it too.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,10 +29,10 @@ class ProgressDisplay {
  private:
   ui::ProgressBar& bar_;
   ui::Control& label_;
-  // A run started with F8 sets the values on its own thread while a stop
-  // click on the window's thread may paint them: the lock guards only the
-  // held values, never a message to a control (the other thread may be
-  // the one that has to answer it).
+  // Guards only the held values, never a message to a control. All calls
+  // come from the window's thread (a run started with F8 runs there too),
+  // so it is never contended; a message sent under it could deadlock
+  // should a second thread ever hold it while the window has to answer.
   mutable std::mutex heldMutex_;
   std::optional<int> position_;
   std::optional<std::string> text_;

@@ -50,8 +50,7 @@ double bestMilliseconds(int repeats, F&& run) {
 }  // namespace
 
 int main() {
-  std::string companyCode;
-  const std::string key = setUpPackageKey(companyCode);
+  const std::string key = packageKey();
   std::printf("%-10s %12s %14s %8s %s\n", "image", "load ms", "baseline ms", "ratio", "");
   bool allMet = true;
   for (const size_t size : kSizes) {

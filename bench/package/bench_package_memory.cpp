@@ -22,11 +22,6 @@ using namespace veltrin;
 constexpr size_t kMiB = size_t{1} << 20;
 constexpr long kTargetKb = 160 * 1000;
 
-std::string packageKey() {
-  std::string companyCode;
-  return setUpPackageKey(companyCode);
-}
-
 // Validly sealed; its "data=" line is `hexLength` repeated digits.
 Bytes inflatingPackage(size_t hexLength) {
   std::string body = "id=PN\r\nISPVer=HW\r\nFirmware=SW\r\ndata=";

@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out(argv[1]);
-  std::string companyCode;
-  const std::string key = setUpPackageKey(companyCode);
+  const std::string key = packageKey();
 
   const PackageFields plain = packageFields("JQ-2020A", "HW-1", "1.05", image(300));
   const PackageFields chinese = packageFields("程序编号", "主板V2.0", "升级 1.1", image(1000));

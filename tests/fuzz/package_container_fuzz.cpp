@@ -13,10 +13,7 @@
 using namespace veltrin;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string key = [] {
-    std::string companyCode;
-    return setUpPackageKey(companyCode);
-  }();
+  static const std::string key = packageKey();
   const Bytes container(data, data + size);
   const Bytes content = unpack(container);
   fuzz::require(content.size() <= kMaxContentSize, "content within its bound");

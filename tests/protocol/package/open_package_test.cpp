@@ -60,11 +60,6 @@ class TracingHost : public TestHost {
   }
 };
 
-std::string packageKey() {
-  std::string companyCode;
-  return setUpPackageKey(companyCode);
-}
-
 const char kGoodPath[] = "D:\\升级\\主板V2.mub";
 const Bytes kImage = {0x02, 0x00, 0xFF, 0x10, 0x0D, 0x0A};
 

@@ -109,7 +109,7 @@ TEST(UpgradeIsolation, OpenPackageDuringARunTouchesNothing) {
     rig.loadPackage(package);
     const std::string otherPath = "C:\\fw\\other.mub";
     rig.host.putFile(otherPath, writePackage(packageFields("X-1", "Y", "9.9", firmware(256)),
-                                             setUpPackageKey(rig.state.companyCode)));
+                                             packageKey()));
     rig.host.answerNextOpenFile(otherPath);
     bool opened = false;
     rig.host.when([&] { return c.when(rig); },

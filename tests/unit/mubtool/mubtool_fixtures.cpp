@@ -11,14 +11,14 @@
 
 int main(int argc, char** argv) {
   using namespace veltrin;
+  using namespace veltrin::mubtool;
   const std::vector<std::string> args = commandLineUtf8(argc, argv);
   if (args.size() != 1) {
     writeErr("usage: mubtool_fixtures FOLDER\n");
     return 2;
   }
   const std::string dir = args[0] + "/";
-  std::string companyCode;
-  const std::string key = setUpPackageKey(companyCode);
+  const std::string key = packageKey();
 
   Bytes image(1024);
   for (size_t n = 0; n < image.size(); ++n) image[n] = static_cast<uint8_t>(n * 37 + n / 256);

@@ -13,7 +13,7 @@
 #include "tools/mubtool_commands.h"
 #include "tools/sha256.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 namespace {
 
 // Narrow literals are GBK in this program; u8 literals stay UTF-8.
@@ -95,24 +95,23 @@ TEST_F(MubtoolCommands, PackThenInspectChineseTexts) {
 
   const MubtoolResult packed = runMubtool({"pack", "--id", utf8(u8"程序编号-A1"), "--hw", utf8(u8"硬件 V2"), "--sw",
                                            utf8(u8"软件 \"3.0\"\\"), "--image", imagePath, "-o", out});
-  ASSERT_EQ(packed.exitCode, kExitValidPackage) << packed.err;
+  ASSERT_EQ(packed.exitCode, kExitSuccess) << packed.err;
 
   const MubtoolResult json = runMubtool({"inspect", "--json", out});
-  ASSERT_EQ(json.exitCode, kExitValidPackage) << json.err;
+  ASSERT_EQ(json.exitCode, kExitSuccess) << json.err;
   EXPECT_EQ(json.out, utf8(u8"{\"program_number\": \"程序编号-A1\", \"hardware_version\": \"硬件 V2\", "
                            u8"\"software_version\": \"软件 \\\"3.0\\\"\\\\\", \"image_length\": 4096, "
                            u8"\"image_sha256\": \"") +
                           sha256Hex(image.data(), image.size()) + "\"}\n");
 
   const MubtoolResult text = runMubtool({"inspect", out});
-  EXPECT_EQ(text.exitCode, kExitValidPackage);
+  EXPECT_EQ(text.exitCode, kExitSuccess);
   EXPECT_NE(text.out.find(utf8(u8"program number: 程序编号-A1\n")), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("image length: 4096\n"), std::string::npos) << text.out;
 }
 
 TEST_F(MubtoolCommands, InspectOutcomes) {
-  std::string companyCode;
-  const std::string key = setUpPackageKey(companyCode);
+  const std::string key = packageKey();
   Bytes damaged = writePackage(packageFields("P", "H", "S", Bytes{1, 2, 3}), key);
   damaged[damaged.size() - 3] ^= 0x40;
   struct Case {
@@ -121,7 +120,7 @@ TEST_F(MubtoolCommands, InspectOutcomes) {
     int exitCode;
   } const cases[] = {
       {"valid", {"inspect", writeFile("ok.mub", writePackage(packageFields("P", "H", "S", Bytes{1}), key))},
-       kExitValidPackage},
+       kExitSuccess},
       {"damaged", {"inspect", writeFile("damaged.mub", damaged)}, kExitIllegalOrDamaged},
       {"empty file", {"inspect", writeFile("empty.mub", Bytes{})}, kExitIllegalOrDamaged},
       {"no hardware version",
@@ -136,7 +135,7 @@ TEST_F(MubtoolCommands, InspectOutcomes) {
   for (const Case& c : cases) {
     const MubtoolResult r = runMubtool(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
-    if (c.exitCode != kExitValidPackage) {
+    if (c.exitCode != kExitSuccess) {
       EXPECT_TRUE(r.out.empty()) << c.what;
       ASSERT_FALSE(r.err.empty()) << c.what;
       EXPECT_EQ(r.err.rfind("mubtool: ", 0), 0u) << c.what;
@@ -174,5 +173,33 @@ TEST_F(MubtoolCommands, PackRefusals) {
   }
 }
 
+// Help exits 0 with the usage on standard output, whatever else is given;
+// the command itself never runs (an absent package is not read).
+TEST(MubtoolHelp, CommandUsageAndTheList) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* firstLine;
+  } const cases[] = {
+      {{"--help"}, "usage: mubtool COMMAND"},
+      {{"-h"}, "usage: mubtool COMMAND"},
+      {{"pack", "--help"}, "usage: mubtool pack "},
+      {{"inspect", "-h"}, "usage: mubtool inspect "},
+      {{"ports", "--help"}, "usage: mubtool ports"},
+      {{"identify", "-h"}, "usage: mubtool identify "},
+      {{"upgrade", "--help"}, "usage: mubtool upgrade "},
+      {{"upgrade", "absent.mub", "--port", "auto", "-h"}, "usage: mubtool upgrade "},
+  };
+  for (const Case& c : cases) {
+    const MubtoolResult r = runMubtool(c.args);
+    EXPECT_EQ(r.exitCode, kExitSuccess) << testing::PrintToString(c.args);
+    EXPECT_EQ(r.out.rfind(c.firstLine, 0), 0u) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+  const std::string list = runMubtool({"--help"}).out;
+  for (const char* command : {"pack", "inspect", "ports", "identify", "upgrade"})
+    EXPECT_NE(list.find("\n  " + std::string(command) + " "), std::string::npos) << command << " not listed";
+  EXPECT_NE(runMubtool({"identify", "--help"}).out.find("(default 38400)"), std::string::npos);
+}
+
 }  // namespace
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -218,6 +218,39 @@ same-version)
   cmp -s "$work/m.bin" "$work/p.img" || fail "image"
   ;;
 
+help)
+  # Every command's --help and -h: its own usage on standard output, exit 0,
+  # nothing run (no port is opened, no package read).
+  for command in pack inspect ports identify upgrade; do
+    for flag in --help -h; do
+      "$mubtool" $command $flag >"$work/out" 2>"$work/err"
+      expect_code 0 $? "$command $flag"
+      head -n1 "$work/out" | grep -q "^usage: mubtool $command" || fail "$command $flag printed: $(cat "$work/out")"
+      [ ! -s "$work/err" ] || fail "$command $flag wrote to standard error: $(cat "$work/err")"
+    done
+  done
+  # Help wins over the other arguments, even ones that would fail.
+  "$mubtool" upgrade "$work/absent.mub" --port /dev/does-not-exist --help >"$work/out" 2>"$work/err"
+  expect_code 0 $? "upgrade with arguments and --help"
+  grep -q -- '--allow-older' "$work/out" || fail "upgrade usage: $(cat "$work/out")"
+  grep -q -- '--baud N .*4800, 9600, 19200, 38400, 51200, 57600, 102400 or 115200 (default 38400)' "$work/out" ||
+    fail "speeds in the upgrade usage: $(cat "$work/out")"
+  # The list of commands.
+  for flag in --help -h; do
+    "$mubtool" $flag >"$work/out" 2>"$work/err"
+    expect_code 0 $? "mubtool $flag"
+    for command in pack inspect ports identify upgrade; do
+      grep -q "^  $command " "$work/out" || fail "mubtool $flag does not list $command: $(cat "$work/out")"
+    done
+  done
+  # Without help, a usage error still exits 2 and names the command's usage.
+  "$mubtool" upgrade --frobnicate >"$work/out" 2>"$work/err"
+  expect_code 2 $? "unknown option"
+  grep -q '^usage: mubtool upgrade' "$work/err" || fail "usage after the error: $(cat "$work/err")"
+  "$mubtool" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "no command"
+  ;;
+
 *)
   fail "unknown case $case_name"
   ;;

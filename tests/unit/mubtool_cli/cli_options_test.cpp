@@ -5,7 +5,7 @@
 #include "tools/exit_codes.h"
 #include "tools/run_report.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 namespace {
 
 std::vector<std::string> words(std::initializer_list<const char*> list) { return {list.begin(), list.end()}; }
@@ -73,13 +73,13 @@ TEST(RunReportText, ResultOnOneLineAndOutcomeNames) {
   MachineReport r;
   r.resultText = "升级完成！\r\n耗时:1.5秒\r\n";  // narrow literals are GBK here
   EXPECT_EQ(resultLine(r), reinterpret_cast<const char*>(u8"升级完成！ 耗时:1.5秒"));
-  EXPECT_STREQ(outcomeName(kExitCompleted), "completed");
+  EXPECT_STREQ(outcomeName(kExitSuccess), "completed");
   EXPECT_STREQ(outcomeName(kExitDeviceLost), "device-lost");
   EXPECT_STREQ(outcomeName(kExitPortInUse), "port-in-use");
 }
 
 TEST(RunReportText, AReportNoRunFilledIsNeverASuccess) {
-  EXPECT_NE(MachineReport{}.exitCode, kExitCompleted);
+  EXPECT_NE(MachineReport{}.exitCode, kExitSuccess);
 }
 
 TEST(RunReportText, JsonOfAMachineNeverIdentified) {
@@ -94,4 +94,4 @@ TEST(RunReportText, JsonOfAMachineNeverIdentified) {
 }
 
 }  // namespace
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -10,7 +10,7 @@
 #include "upgrade/run_limits.h"
 #include "upgrade/upgrade_texts.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 namespace {
 
 int disconnects = 0;
@@ -109,4 +109,4 @@ TEST_F(HostFixture, ProgressReachesTheDisplay) {
 }
 
 }  // namespace
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

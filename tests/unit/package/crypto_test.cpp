@@ -60,8 +60,7 @@ TEST(Rc4, Rfc6229FortyBitKey) {
 }
 
 TEST(Rc4, IsItsOwnInverseWithAFreshStatePerCall) {
-  std::string companyCode;
-  const std::string key = setUpPackageKey(companyCode);
+  const std::string key = packageKey();
   const Bytes plain = toBytes("id=5\r\nISPVer=1");
   const Bytes once = rc4(plain, key);
   EXPECT_NE(once, plain);
@@ -70,14 +69,13 @@ TEST(Rc4, IsItsOwnInverseWithAFreshStatePerCall) {
   EXPECT_TRUE(rc4(Bytes{}, key).empty());
 }
 
-TEST(PackageKey, IsTheTwentyGbkBytesAndStoresTheCompanyCode) {
-  std::string companyCode = "old";
-  const std::string key = setUpPackageKey(companyCode);
+TEST(PackageKey, IsTheTwentyGbkBytesBesideTheCompanyCode) {
+  const std::string key = packageKey();
   const uint8_t expected[] = {0xc7, 0xe0, 0xca, 0xaf, 0xd2, 0xc7, 0xb1, 0xed, 0x26, 0x33,
                               0x30, 0x37, 0x32, 0x36, 0x34, 0x40, 0xd4, 0xbf, 0xb3, 0xd7};
   ASSERT_EQ(key.size(), sizeof(expected));
   EXPECT_EQ(0, std::memcmp(key.data(), expected, sizeof(expected)));
-  EXPECT_EQ(companyCode, "QMRX");
+  EXPECT_STREQ(kCompanyCode, "QMRX");
 }
 
 }  // namespace

@@ -23,11 +23,6 @@ using testing::resetAllocationPeak;
 
 constexpr size_t kMiB = size_t{1} << 20;
 
-std::string packageKey() {
-  std::string companyCode;
-  return setUpPackageKey(companyCode);
-}
-
 // A validly sealed package whose "data=" line holds `hexLength` characters of
 // one repeated digit: it compresses about a thousandfold.
 Bytes sealedPackageWithHex(size_t hexLength, const std::string& key) {

@@ -13,11 +13,6 @@
 namespace veltrin {
 namespace {
 
-std::string packageKey() {
-  std::string companyCode;
-  return setUpPackageKey(companyCode);
-}
-
 Bytes filePlainBody(const std::string& body) { return writePackageBody(toBytes(body), packageKey()); }
 
 // A file whose content (body and seal) is given as it is.

@@ -1,11 +1,11 @@
-#include "tools/progress_display.h"
+#include "tools/live_progress_lines.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "tools/console_text.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 namespace {
 
@@ -34,10 +34,10 @@ std::string durationText(double seconds) {
   return text;
 }
 
-ProgressDisplay::ProgressDisplay(std::vector<WatchedRun> runs, uint64_t imageBytes, bool live)
+LiveProgressLines::LiveProgressLines(std::vector<WatchedRun> runs, uint64_t imageBytes, bool live)
     : runs_(std::move(runs)), imageBytes_(imageBytes), live_(live), lastLines_(runs_.size()) {}
 
-std::string ProgressDisplay::lineFor(const WatchedRun& run, const RunStatus::Snapshot& s) const {
+std::string LiveProgressLines::lineFor(const WatchedRun& run, const RunStatus::Snapshot& s) const {
   std::string line = padded(run.port, 14) + "  ";
   line += s.identity.empty() ? std::string("connecting...") : s.identity;
   if (s.phase == RunStatus::Phase::Connecting) return line;
@@ -51,17 +51,17 @@ std::string ProgressDisplay::lineFor(const WatchedRun& run, const RunStatus::Sna
   return line;
 }
 
-void ProgressDisplay::refresh() {
+void LiveProgressLines::refresh() {
   if (Clock::now() < nextDraw_) return;
   nextDraw_ = Clock::now() + (live_ ? kLiveInterval : kPlainInterval);
   draw(false);
 }
 
-void ProgressDisplay::finish() {
+void LiveProgressLines::finish() {
   if (live_) draw(true);
 }
 
-void ProgressDisplay::draw(bool force) {
+void LiveProgressLines::draw(bool force) {
   std::string out;
   if (live_ && drawn_) out += "\033[" + std::to_string(runs_.size()) + "A";
   for (size_t n = 0; n < runs_.size(); ++n) {
@@ -78,4 +78,4 @@ void ProgressDisplay::draw(bool force) {
   writeErr(out);
 }
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -9,16 +9,16 @@
 
 #include "tools/console_host.h"
 
-namespace veltrin {
+namespace veltrin::mubtool {
 
 struct WatchedRun {
   std::string port;
   const RunStatus* status;
 };
 
-class ProgressDisplay {
+class LiveProgressLines {
  public:
-  ProgressDisplay(std::vector<WatchedRun> runs, uint64_t imageBytes, bool live);
+  LiveProgressLines(std::vector<WatchedRun> runs, uint64_t imageBytes, bool live);
   // Call often; it draws only when it is time to.
   void refresh();
   // The last state of every line (live mode), before the summary.
@@ -40,4 +40,4 @@ class ProgressDisplay {
 std::string rateText(double bytesPerSecond);
 std::string durationText(double seconds);
 
-}  // namespace veltrin
+}  // namespace veltrin::mubtool

@@ -1,0 +1,30 @@
+#pragma once
+// The shape every mubtool command has: arguments in (UTF-8, the command's
+// name first), exit code and output texts out. Only progress while machines
+// run goes to standard error as it happens; everything else is in the result.
+#include <string>
+#include <vector>
+
+#include "tools/exit_codes.h"
+
+namespace veltrin::mubtool {
+
+struct MubtoolResult {
+  int exitCode = kExitUsageOrIo;
+  std::string out;  // UTF-8 for standard output
+  std::string err;  // UTF-8 for standard error
+};
+
+struct Command {
+  const char* name;
+  const char* summary;        // one line for `mubtool --help`
+  std::string (*usage)();     // what `mubtool NAME --help` prints
+  MubtoolResult (*run)(const std::vector<std::string>& args);
+};
+
+// "mubtool: REASON" on standard error.
+MubtoolResult failure(int exitCode, const std::string& reason);
+// The reason, then the command's usage, with the usage-error exit code.
+MubtoolResult usageFailure(const std::string& reason, const std::string& usage);
+
+}  // namespace veltrin::mubtool
