@@ -59,8 +59,17 @@ identify)
     fail "identify text"
   "$mubtool" identify --port "$(port_of m)" --baud 115200 --json >"$work/out" 2>"$work/err"
   expect_code 0 $? "identify --json"
-  grep -qx "{\"port\": \"$(port_of m)\", \"program_number\": \"$program_utf8\", \"hardware_version\": \"HW-2\", \"software_version\": \"V1.5\"}" \
+  version=$("$mubtool" --version) || fail "--version"
+  [[ $version =~ ^mubtool\ [0-9]+\.[0-9]+ ]] || fail "--version printed: $version"
+  version=${version#mubtool }
+  grep -qx "{\"port\": \"$(port_of m)\", \"machine\": {\"program_number\": \"$program_utf8\", \"hardware_version\": \"HW-2\", \"software_version\": \"V1.5\"}, \"result\": \"completed\", \"exit_code\": 0, \"message\": \".*\", \"detail\": null, \"elapsed_s\": [0-9.]*, \"tool_version\": \"$version\"}" \
     "$work/out" || fail "identify json: $(cat "$work/out")"
+  # A failure has the same members (one shape per command); --opt=value works.
+  "$mubtool" identify --port=/dev/does-not-exist --json >"$work/out2" 2>"$work/err"
+  expect_code 12 $? "identify of a missing port"
+  members() { sed 's/"machine": {[^}]*}/"machine": null/' "$1" | grep -o '"[a-z_]*": ' | tr -d '\n'; }
+  [ "$(members "$work/out")" = "$(members "$work/out2")" ] || fail "two shapes: $(cat "$work/out" "$work/out2")"
+  grep -q '"machine": null, "result": "connection-failed", "exit_code": 12' "$work/out2" || fail "$(cat "$work/out2")"
   # The model check's closing byte 0x18 reached the machine.
   grep -q '^18 $' "$work/m.log" || fail "no 0x18 after identify"
   ;;
@@ -155,7 +164,8 @@ ctrl-c)
 
 machine-gone)
   # The other end of the line disappears mid-transfer, like a pulled adapter
-  # while the program waits for a reply: the replies stopped coming.
+  # while the program waits for a reply: the read fails, the device is lost,
+  # at once and without spinning on the failing port.
   make_package p 2.0 64
   start_sim m --set softwareVersion=1.0 --set flashWriteDelayUs=20000
   "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --json >"$work/out" 2>"$work/err" &
@@ -167,9 +177,109 @@ machine-gone)
   kill "${sims[0]}"
   wait "${sims[0]}" 2>/dev/null
   wait $tool
-  expect_code 15 $? "machine gone"
-  grep -q '"result": "communication-failed", "exit_code": 15, "message": "升级失败！！！通讯超时。"' "$work/out" ||
+  # 15 would mean it waited out the reply limits on the failing port.
+  expect_code 16 $? "machine gone"
+  grep -q '"result": "device-lost", "exit_code": 16, "message": "设备被拔出或其他错误' "$work/out" ||
     fail "json: $(cat "$work/out")"
+  grep -q 'switch it off and on before retrying' "$work/err" || fail "no power-cycle note: $(cat "$work/err")"
+  ;;
+
+log-first)
+  # A --log that cannot be written fails before any port is touched, with
+  # the system's reason.
+  make_package p 2.0 8
+  start_sim m --set softwareVersion=1.0
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --json --log "$work/no/such/dir/audit.log" \
+    >"$work/out" 2>"$work/err"
+  expect_code 2 $? "unwritable log"
+  grep -q "cannot write $work/no/such/dir/audit.log: No such file or directory" "$work/err" || fail "$(cat "$work/err")"
+  [ ! -s "$work/m.log" ] || fail "the machine was reached: $(cat "$work/m.log")"
+  [ ! -s "$work/out" ] || fail "results printed: $(cat "$work/out")"
+  ;;
+
+log-fails-after-run)
+  # The log opens, but its lines cannot be written (the file-size limit of
+  # 0 makes every append fail): above every machine's code, also above a
+  # failed machine's.
+  make_package p 2.0 8
+  start_sim ok --set softwareVersion=1.0
+  start_sim bad --set softwareVersion=1.0 --set blockFault=lostReply --set blockFaultAt=2
+  # Output through a pipe: the limit would stop writes to files as well.
+  (ulimit -f 0; trap '' XFSZ; exec "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --log "$work/audit.log" \
+    --port "$(port_of ok)" --port "$(port_of bad)" 2>&1) | cat >"$work/out"
+  code=${PIPESTATUS[0]}
+  cp "$work/out" "$work/err"
+  expect_code 20 "$code" "log failure after a completed and a failed machine"
+  cmp -s "$work/ok.bin" "$work/p.img" || fail "the good machine was not upgraded"
+  grep -q '"exit_code": 0' "$work/out" && grep -q '"exit_code": 15' "$work/out" || fail "results: $(cat "$work/out")"
+  [ "$(grep -c "cannot append .* to $work/audit.log: File too large" "$work/err")" -eq 2 ] || fail "$(cat "$work/err")"
+  ;;
+
+hangup-and-broken-pipe)
+  # SIGHUP (a dropped ssh session) stops the run like Ctrl-C, with its audit
+  # line; a reader of standard output that went away loses nothing either.
+  make_package p 2.0 64
+  start_sim m --set softwareVersion=1.0 --set flashWriteDelayUs=20000
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --log "$work/audit.log" \
+    >"$work/out" 2>"$work/err" &
+  tool=$!
+  for _ in $(seq 200); do
+    [ "$(grep -c '^01 ' "$work/m.log")" -ge 10 ] && break
+    sleep 0.05
+  done
+  kill -HUP $tool
+  wait $tool
+  expect_code 14 $? "SIGHUP"
+  grep -q '"result": "stopped", "exit_code": 14' "$work/audit.log" || fail "audit: $(cat "$work/audit.log")"
+  grep -q "升级被停止！" "$work/out" || fail "table: $(cat "$work/out")"
+
+  make_package q 2.0 8
+  start_sim n --set softwareVersion=1.0
+  "$mubtool" upgrade "$work/q.mub" --baud 115200 --port "$(port_of n)" --json --log "$work/audit2.log" 2>"$work/err" |
+    true
+  code=${PIPESTATUS[0]}
+  expect_code 0 "$code" "upgrade into a closed pipe"
+  cmp -s "$work/n.bin" "$work/q.img" || fail "image"
+  grep -q '"result": "completed", "exit_code": 0' "$work/audit2.log" || fail "audit: $(cat "$work/audit2.log")"
+  ;;
+
+open-refused)
+  # Opens that no wait cures fail at once (the time-out is 30 s), with the
+  # system's reason in the text output and, for permission, what to do.
+  start_sim m --set softwareVersion=1.0
+  started=$(date +%s)
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$mubtool" identify --port "$(port_of m)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 12 $? "permission denied"
+  grep -q 'Permission denied' "$work/err" || fail "no reason: $(cat "$work/err")"
+  grep -q 'dialout group.*mubtool udev-rule' "$work/err" || fail "no hint: $(cat "$work/err")"
+  make_package p 2.0 8
+  "$mubtool" upgrade "$work/p.mub" --port /dev/null >"$work/out" 2>"$work/err"
+  expect_code 12 $? "not a terminal"
+  grep -q '/dev/null .*-  .*USB设备其他错误' "$work/out" || fail "table: $(cat "$work/out")"
+  grep -q 'Inappropriate ioctl for device' "$work/err" && grep -q 'not a serial port' "$work/err" ||
+    fail "no reason: $(cat "$work/err")"
+  [ $(($(date +%s) - started)) -lt 10 ] || fail "waited for the time-out"
+  "$mubtool" udev-rule >"$work/out" || fail "udev-rule"
+  grep -q '^SUBSYSTEM=="tty", ATTRS{idVendor}=="0e6a", ATTRS{idProduct}=="0103", GROUP="dialout"' "$work/out" ||
+    fail "rule: $(cat "$work/out")"
+  ;;
+
+same-port-twice)
+  # One device under two names (a symlink like /dev/serial/by-id/...) is
+  # one line: refused before anything runs.
+  make_package p 2.0 8
+  start_sim m --set softwareVersion=1.0
+  ln -s "$(port_of m)" "$work/by-id-link"
+  "$mubtool" upgrade "$work/p.mub" --port "$(port_of m)" --port "$work/by-id-link" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "same port twice"
+  grep -q "are the same port" "$work/err" || fail "$(cat "$work/err")"
+  [ ! -s "$work/m.log" ] || fail "the machine was reached"
+  # -- ends the options: a package whose name starts with a dash.
+  cp "$work/p.mub" "$work/-p.mub"
+  (cd "$work" && "$mubtool" upgrade --port="$(port_of m)" --baud=115200 -- -p.mub >"$work/out" 2>"$work/err")
+  expect_code 0 $? "upgrade with --opt=value and --"
+  cmp -s "$work/m.bin" "$work/p.img" || fail "image"
   ;;
 
 busy-port)
