@@ -282,6 +282,65 @@ same-port-twice)
   cmp -s "$work/m.bin" "$work/p.img" || fail "image"
   ;;
 
+file-errors)
+  # File errors name the system's reason; pack names the image's size bound.
+  "$mubtool" pack --id A --hw B --sw C --image "$work/absent.bin" -o "$work/x.mub" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "pack of a missing image"
+  grep -q "cannot read $work/absent.bin: No such file or directory" "$work/err" || fail "$(cat "$work/err")"
+  truncate -s $((32 * 1024 * 1024 + 1)) "$work/big.bin"
+  "$mubtool" pack --id A --hw B --sw C --image "$work/big.bin" -o "$work/x.mub" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "pack of an image over the bound"
+  grep -q "holds 33554433 bytes; a package takes an image of at most 33554432 bytes" "$work/err" ||
+    fail "$(cat "$work/err")"
+  [ ! -e "$work/x.mub" ] || fail "a package was written"
+  head -c 100 /dev/urandom >"$work/small.bin"
+  "$mubtool" pack --id A --hw B --sw C --image "$work/small.bin" -o "$work/no/dir/x.mub" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "pack into a missing folder"
+  grep -q "cannot write $work/no/dir/x.mub: No such file or directory" "$work/err" || fail "$(cat "$work/err")"
+  "$mubtool" upgrade "$work/absent.mub" --port /dev/null >"$work/out" 2>"$work/err"
+  expect_code 2 $? "upgrade of a missing package"
+  grep -q "cannot read $work/absent.mub: No such file or directory" "$work/err" || fail "$(cat "$work/err")"
+  ;;
+
+check)
+  # What upgrade would do, on four machines: one runs the package's version,
+  # one a newer, one an older, one is another model. Nothing is started.
+  make_package p 2.0 8
+  start_sim current --set softwareVersion=2.0
+  start_sim newer --set softwareVersion=3.1
+  start_sim older --set softwareVersion=1.0
+  start_sim other --set softwareVersion=1.0 --set programNumber=OTHER
+  all=(--port "$(port_of current)" --port "$(port_of newer)" --port "$(port_of older)" --port "$(port_of other)")
+  "$mubtool" check "$work/p.mub" --baud 115200 --json "${all[@]}" >"$work/out" 2>"$work/err"
+  expect_code 10 $? "the refused machine's code is the highest"
+  [ "$(wc -l <"$work/out")" -eq 4 ] || fail "one object per machine: $(cat "$work/out")"
+  expect_plan() { # NAME PLAN REASON EXIT_CODE
+    grep "\"port\": \"$(port_of $1)\"" "$work/out" |
+      grep -q "\"plan\": $2, \"reason\": $3, \"result\": \"checked\", \"exit_code\": $4," ||
+      fail "$1: $(grep "$(port_of $1)" "$work/out")"
+  }
+  expect_plan current '"same-version"' null 0
+  expect_plan newer '"older-version"' null 0
+  expect_plan older '"upgrade"' null 1
+  expect_plan other '"refused"' '"model"' 10
+  grep "$(port_of other)" "$work/out" | grep -q '"message": "型号不匹配！请选择正确的文件。"' || fail "model text"
+  for name in current newer older other; do
+    ! grep -q '^5E' "$work/$name.log" || fail "the start request reached $name"
+    [ ! -e "$work/$name.bin" ] || fail "$name was flashed"
+  done
+  # The exit code as a deployment system's detection rule reads it.
+  "$mubtool" check "$work/p.mub" --baud 115200 --port "$(port_of current)" --port "$(port_of newer)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 0 $? "no machine needs the package"
+  grep -q "^$(port_of newer)  $program_utf8 / HW-2 / 3.1  older-version  " "$work/out" || fail "text: $(cat "$work/out")"
+  "$mubtool" check "$work/p.mub" --baud 115200 --port "$(port_of current)" --port "$(port_of older)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 1 $? "one machine would be upgraded"
+  "$mubtool" check "$work/p.mub" --baud 115200 --port "$(port_of older)" --port /dev/does-not-exist \
+    >"$work/out" 2>"$work/err"
+  expect_code 12 $? "a machine that did not answer outranks the plan"
+  ;;
+
 busy-port)
   start_sim m --set softwareVersion=1.0
   # Another program holds the port: this shell, with a lock on it.
@@ -331,7 +390,7 @@ same-version)
 help)
   # Every command's --help and -h: its own usage on standard output, exit 0,
   # nothing run (no port is opened, no package read).
-  for command in pack inspect ports identify upgrade; do
+  for command in pack inspect ports identify check upgrade udev-rule; do
     for flag in --help -h; do
       "$mubtool" $command $flag >"$work/out" 2>"$work/err"
       expect_code 0 $? "$command $flag"
@@ -349,7 +408,7 @@ help)
   for flag in --help -h; do
     "$mubtool" $flag >"$work/out" 2>"$work/err"
     expect_code 0 $? "mubtool $flag"
-    for command in pack inspect ports identify upgrade; do
+    for command in pack inspect ports identify check upgrade udev-rule; do
       grep -q "^  $command " "$work/out" || fail "mubtool $flag does not list $command: $(cat "$work/out")"
     done
   done
