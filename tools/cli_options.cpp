@@ -106,8 +106,9 @@ bool parseMachineOptions(const std::vector<std::string>& args, MachineCommandKin
       }
       o.run.baudIndex = index;
     } else {
-      if (!parseCount(value, number) || number == 0 || number > 3600) {
-        error = arg + " takes seconds from 1 to 3600";
+      const unsigned long least = arg == "--verify-timeout" ? 2 : 1;  // the restart pause is 1 s
+      if (!parseCount(value, number) || number < least || number > 3600) {
+        error = arg + " takes seconds from " + std::to_string(least) + " to 3600";
         return false;
       }
       (arg == "--verify-timeout" ? o.run.verifyTimeoutMs : o.run.connectTimeoutMs) =

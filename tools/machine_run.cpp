@@ -44,6 +44,8 @@ std::string completionText(const std::string& panel) {
 // Opening a port that fails in a way no wait cures is tried again at this
 // pace until the time-out, not in a tight loop.
 constexpr auto kFailedOpenPause = std::chrono::milliseconds(50);
+// --verify: the pause after the end marker before the port is opened again.
+constexpr int32_t kRestartPauseUs = 1000000;
 
 class MachineRun {
  public:
@@ -170,7 +172,10 @@ class MachineRun {
     }
     state_.running = 0;
     session_.bridge.disconnectBridge(&state_.descriptor);
-    const bool connected = connect(options_.verifyTimeoutMs, true);
+    // Not a word to the machine while it leaves its loader and restarts.
+    host_.pumpWait(kRestartPauseUs);
+    if (host_.stopReason() == StopReason::Interrupted) return finishWith(kExitStopped, upgrade_texts::kUpgradeStopped);
+    const bool connected = connect(options_.verifyTimeoutMs - kRestartPauseUs / 1000, true);
     if (connected) writeBlock(session_, {upgrade_codes::kCancel});  // as after a model check
     if (host_.stopReason() == StopReason::Interrupted) return finish(kExitStopped);
     report_.verified = connected && report_.identityAfter->softwareVersion == package.softwareVersion;

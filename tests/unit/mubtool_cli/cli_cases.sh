@@ -341,6 +341,76 @@ check)
   expect_code 12 $? "a machine that did not answer outranks the plan"
   ;;
 
+skip-current)
+  # A campaign in which one machine failed; re-run with --skip-current, it
+  # upgrades only that one (switched off and on meanwhile), and the others
+  # (which took on the new version) get nothing beyond their identity requests.
+  make_package p 2.0 8
+  start_sim a --set softwareVersion=1.0
+  start_sim b --set softwareVersion=1.0 --set blockFault=lostReply --set blockFaultAt=2
+  start_sim c --set softwareVersion=1.0
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --log "$work/audit.log" \
+    --port "$(port_of a)" --port "$(port_of b)" --port "$(port_of c)" >"$work/out" 2>"$work/err"
+  expect_code 15 $? "the first campaign"
+  grep -q "^mubtool: $(port_of b): the machine stays in its loader: switch it off and on before retrying" "$work/err" ||
+    fail "no power-cycle note: $(cat "$work/err")"
+  kill "${sims[1]}"
+  start_sim b2 --set softwareVersion=1.0   # machine b, switched off and on
+  starts_before=$(cat "$work/a.log" "$work/c.log" | grep -c '^5E')
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --skip-current --log "$work/audit.log" \
+    --port "$(port_of a)" --port "$(port_of b2)" --port "$(port_of c)" >"$work/out" 2>"$work/err"
+  expect_code 0 $? "the re-run"
+  cmp -s "$work/b2.bin" "$work/p.img" || fail "the failed machine was not upgraded"
+  [ "$(cat "$work/a.log" "$work/c.log" | grep -c '^5E')" -eq "$starts_before" ] || fail "a current machine was started"
+  for name in a c; do
+    grep "\"port\": \"$(port_of $name)\"" "$work/out" |
+      grep -q '"software_version": "2.0"}, "result": "already-current", "exit_code": 0, "message": "already current"' ||
+      fail "$name: $(cat "$work/out")"
+  done
+  grep "\"port\": \"$(port_of b2)\"" "$work/out" | grep -q '"result": "completed", "exit_code": 0' || fail "b2"
+  [ "$(grep -c '"result": "already-current"' "$work/audit.log")" -eq 2 ] || fail "audit: $(cat "$work/audit.log")"
+  # A newer machine is current too; an older package is not forced on it.
+  start_sim newer --set softwareVersion=3.0
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --skip-current --port "$(port_of newer)" >"$work/out" 2>"$work/err"
+  expect_code 0 $? "newer machine"
+  grep -q "already current" "$work/out" || fail "table: $(cat "$work/out")"
+  [ ! -e "$work/newer.bin" ] || fail "flashed"
+  "$mubtool" upgrade "$work/p.mub" --skip-current --allow-older --port "$(port_of newer)" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "--skip-current with --allow-older"
+  ;;
+
+verify)
+  # --verify: the machine that restarts with the package's version is
+  # verified; one that keeps its old version is not (17), though it took
+  # every block and the end marker.
+  make_package p 2.0 8
+  start_sim good --set softwareVersion=1.0
+  start_sim stale --set softwareVersion=1.0 --keep-version
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --verify --verify-timeout 5 --log "$work/audit.log" \
+    --port "$(port_of good)" --port "$(port_of stale)" >"$work/out" 2>"$work/err"
+  expect_code 17 $? "one machine not verified"
+  cmp -s "$work/good.bin" "$work/p.img" && cmp -s "$work/stale.bin" "$work/p.img" || fail "images"
+  grep "\"port\": \"$(port_of good)\"" "$work/out" |
+    grep '"result": "completed", "exit_code": 0, "message": "升级完成！ 耗时:[0-9.]*秒 verified"' |
+    grep -q '"verified": true, "machine_after": {[^}]*"software_version": "2.0"}' || fail "good: $(cat "$work/out")"
+  grep "\"port\": \"$(port_of stale)\"" "$work/out" |
+    grep '"result": "not-verified", "exit_code": 17, "message": "升级完成！ 耗时:[0-9.]*秒 not verified: the machine reports software version 1.0"' |
+    grep -q '"verified": false' || fail "stale: $(cat "$work/out")"
+  grep -q '"verified": false' "$work/audit.log" && grep -q '"verified": true' "$work/audit.log" ||
+    fail "audit: $(cat "$work/audit.log")"
+  # A machine that does not come back at all within the time-out.
+  start_sim gone --set softwareVersion=1.0 --exit-after-upgrade
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --verify --verify-timeout 2 --port "$(port_of gone)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 17 $? "no answer after the upgrade"
+  grep -q "not verified: the machine did not answer after the upgrade" "$work/out" || fail "$(cat "$work/out")"
+  # Without --verify the same machine's run is exit 0: what the tool can know.
+  start_sim plain --set softwareVersion=1.0 --keep-version
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --port "$(port_of plain)" >"$work/out" 2>"$work/err"
+  expect_code 0 $? "without --verify"
+  grep -q '"verified": null' "$work/out" || fail "$(cat "$work/out")"
+  ;;
+
 busy-port)
   start_sim m --set softwareVersion=1.0
   # Another program holds the port: this shell, with a lock on it.

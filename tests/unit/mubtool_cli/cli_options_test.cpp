@@ -87,7 +87,7 @@ TEST(MachineOptions, Rejections) {
         {words({"upgrade", "p.mub", "--port=A", "--json=1"}), upgrade},     // a flag with a value
       {words({"upgrade", "p.mub", "--port", "A", "--skip-current", "--allow-older"}), upgrade},
       {words({"upgrade", "p.mub", "--port", "A", "--allow-same-version", "--skip-current"}), upgrade},
-      {words({"upgrade", "p.mub", "--port", "A", "--verify-timeout=0"}), upgrade},
+      {words({"upgrade", "p.mub", "--port", "A", "--verify-timeout=1"}), upgrade},  // shorter than the restart pause
       {words({"check", "p.mub", "--port", "A", "--allow-older"}), check},    // check asks nothing
       {words({"check", "p.mub", "--port", "A", "--log", "x"}), check},
       {words({"check", "--port", "A"}), check},                             // no package
