@@ -451,6 +451,27 @@ for port in (m1, m2):
 PY
   ;;
 
+log-as-each-ends)
+  # A machine's audit line is on the disk when that machine ends, not when
+  # the last one does: a process killed later loses no finished machine.
+  make_package p 2.0 16
+  start_sim fast --set softwareVersion=1.0
+  start_sim slow --set softwareVersion=1.0 --set flashWriteDelayUs=50000
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --log "$work/audit.log" \
+    --port "$(port_of fast)" --port "$(port_of slow)" >"$work/out" 2>"$work/err" &
+  tool=$!
+  for _ in $(seq 300); do
+    grep -q "\"port\": \"$(port_of fast)\".*\"result\": \"completed\"" "$work/audit.log" 2>/dev/null && break
+    sleep 0.05
+  done
+  [ ! -e "$work/slow.bin" ] || fail "the slow machine finished too soon for the test"
+  kill -KILL $tool
+  wait $tool 2>/dev/null
+  grep -q "\"port\": \"$(port_of fast)\".*\"result\": \"completed\", \"exit_code\": 0" "$work/audit.log" ||
+    fail "the finished machine's line is not in the log: $(cat "$work/audit.log" 2>/dev/null)"
+  [ "$(wc -l <"$work/audit.log")" -eq 1 ] || fail "lines: $(cat "$work/audit.log")"
+  ;;
+
 busy-port)
   start_sim m --set softwareVersion=1.0
   # Another program holds the port: this shell, with a lock on it.
