@@ -15,6 +15,11 @@ void JsonLinesStream::emit(const std::string& line) {
   write_(line);
 }
 
+void JsonLinesStream::emitProgress(const std::string& port, const std::string& line) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (ended_.count(port) == 0) write_(line);
+}
+
 void JsonLinesStream::start(const PackageIdentity& package, const std::vector<std::string>& ports) {
   std::string list;
   for (const std::string& port : ports) list += (list.empty() ? "" : ", ") + jsonString(port);
@@ -41,13 +46,16 @@ void JsonLinesStream::progress(const std::vector<WatchedRun>& runs) {
       std::snprintf(text, sizeof(text), "%.0f", done / seconds);
       rate = text;
     }
-    emit("{\"type\": \"progress\", \"port\": " + jsonString(runs[n].port) +
+    emitProgress(runs[n].port, "{\"type\": \"progress\", \"port\": " + jsonString(runs[n].port) +
          ", \"percent\": " + std::to_string(s.percent) + ", \"bytes_per_s\": " + rate + "}\n");
   }
 }
 
 void JsonLinesStream::result(const MachineReport& report) {
-  emit(reportJson(report, MachineCommandKind::Upgrade, "\"type\": \"result\", "));
+  const std::string line = reportJson(report, MachineCommandKind::Upgrade, "\"type\": \"result\", ");
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ended_.insert(report.port);
+  write_(line);
 }
 
 }  // namespace veltrin::mubtool

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,14 @@ class JsonLinesStream {
     Clock::time_point at{};
   };
   void emit(const std::string& line);
+  // A progress line, unless the machine's result went out already.
+  void emitProgress(const std::string& port, const std::string& line);
 
   Writer write_;
   uint64_t imageBytes_;
   std::mutex mutex_;
   std::vector<Shown> shown_;
+  std::set<std::string> ended_;  // ports whose result went out
 };
 
 }  // namespace veltrin::mubtool
