@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # mubtool.exe under Wine through the bridge's COM back end: machine-sim's
-# pseudo-terminal is mapped to a free COM port of the Wine prefix; one
-# identify and one upgrade, whose flashed image must equal the package's.
+# pseudo-terminal is mapped to a free COM port of the Wine prefix; identify,
+# check before and after, and one verified upgrade, whose flashed image must
+# equal the package's.
 # Exit 77 (skipped) without machine-sim.
 # usage: wine_upgrade.sh MACHINE_SIM MUBTOOL.exe
 set -u
@@ -46,14 +47,22 @@ wine "$tool" upgrade "$work/p.mub" --port COM$port --port '\\.\'com$port >"$work
 status=$?
 [ $status -eq 2 ] && grep -q "are the same port" "$work/err" || fail "same port twice: exit $status: $(cat "$work/err")"
 
-wine "$tool" upgrade "$work/p.mub" --port=COM$port --baud=115200 --json --log "$work/audit.log" \
+wine "$tool" check "$work/p.mub" --port COM$port --baud 115200 >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ $status -eq 1 ] && grep -q "  upgrade  " "$work/out" || fail "check before: exit $status: $(cat "$work/out" "$work/err")"
+
+wine "$tool" upgrade "$work/p.mub" --port=COM$port --baud=115200 --json --verify --log "$work/audit.log" \
   >"$work/out" 2>"$work/err" </dev/null
 status=$?
 [ $status -eq 0 ] || fail "upgrade: exit $status: $(cat "$work/out" "$work/err")"
 grep -q "\"result\": \"completed\", \"exit_code\": 0, \"message\": \"升级完成！ 耗时:" "$work/out" ||
   fail "upgrade output: $(cat "$work/out")"
+grep -q '"verified": true' "$work/out" || fail "not verified: $(cat "$work/out")"
 sleep 0.3
 cmp -s "$work/flashed.bin" "$work/image.bin" || fail "the machine does not hold the package's image"
+wine "$tool" check "$work/p.mub" --port COM$port --baud 115200 --json >"$work/out" 2>"$work/err" </dev/null
+status=$?
+[ $status -eq 0 ] && grep -q '"plan": "same-version"' "$work/out" || fail "check after: exit $status: $(cat "$work/out")"
 version=$(wine "$tool" --version </dev/null | tr -d '\r')
 grep -q "\"result\": \"completed\", \"exit_code\": 0, .*\"tool_version\": \"${version#mubtool }\"}" "$work/audit.log" ||
   fail "audit line: $(cat "$work/audit.log")"
