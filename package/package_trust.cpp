@@ -14,12 +14,12 @@ TrustVerdict verdict(TrustOutcome outcome, std::string why) {
 
 }  // namespace
 
-std::optional<std::string> signPackage(const Ed25519Seed& seed, std::string_view keyName, const uint8_t* package,
-                                       size_t size) {
+std::optional<std::string> signPackage(const Ed25519Seed& seed, std::string_view keyName,
+                                       const Sha512Digest& packageDigest) {
   if (!isValidKeyName(keyName)) return std::nullopt;
   const std::optional<Ed25519PublicKey> key = ed25519PublicKeyOf(seed);
   if (!key) return std::nullopt;
-  const std::string statement = signatureStatement(keyName, *key, sha512(package, size));
+  const std::string statement = signatureStatement(keyName, *key, packageDigest);
   const std::optional<Ed25519Signature> signature = ed25519Sign(seed, statement);
   if (!signature) return std::nullopt;
   return signatureFileText(statement, *signature);
@@ -37,14 +37,14 @@ DetachedSignature readDetachedSignature(const std::filesystem::path& packagePath
   return signature;
 }
 
-SignatureCheck checkSignature(const std::string& signatureText, const uint8_t* package, size_t size) {
+SignatureCheck checkSignature(const std::string& signatureText, const Sha512Digest& packageDigest) {
   SignatureCheck check;
   check.file = parseSignatureFile(signatureText, &check.why);
   if (!check.file) {
     check.why = "the signature file is malformed: " + check.why;
     return check;
   }
-  if (sha512(package, size) != check.file->packageSha512) {
+  if (packageDigest != check.file->packageSha512) {
     check.why = "the package is not the one signed (its SHA-512 differs)";
   } else if (!ed25519Verify(check.file->publicKey, check.file->statement, check.file->signature)) {
     check.why = "the signature does not verify";
@@ -58,13 +58,13 @@ bool refused(const TrustVerdict& verdict) {
   return verdict.outcome != TrustOutcome::kNotEnforced && verdict.outcome != TrustOutcome::kTrusted;
 }
 
-TrustVerdict judgePackage(const TrustedKeys& keys, const DetachedSignature& signature, const uint8_t* package,
-                          size_t size) {
+TrustVerdict judgePackage(const TrustedKeys& keys, const DetachedSignature& signature,
+                          const Sha512Digest& packageDigest) {
   if (!keys.unusable.empty()) return verdict(TrustOutcome::kKeysUnusable, keys.unusable);
   if (!keys.enforced) return verdict(TrustOutcome::kNotEnforced, "");
   if (!signature.present) return verdict(TrustOutcome::kUnsigned, "the package is not signed");
   if (!signature.text) return verdict(TrustOutcome::kInvalid, "the signature file cannot be read or is too long");
-  const SignatureCheck check = checkSignature(*signature.text, package, size);
+  const SignatureCheck check = checkSignature(*signature.text, packageDigest);
   if (!check.valid) return verdict(TrustOutcome::kInvalid, check.why);
   const TrustedKey* trusted = keys.find(check.file->keyName);
   if (trusted == nullptr) {

@@ -16,9 +16,10 @@ struct DetachedSignature {
   std::optional<std::string> text;  // empty when present but unreadable or over the bound
 };
 
-// The signature file's text for a package, signed with `seed` under `keyName`.
-std::optional<std::string> signPackage(const Ed25519Seed& seed, std::string_view keyName, const uint8_t* package,
-                                       size_t size);
+// The signature file's text for the package whose file has `packageDigest`
+// (SHA-512), signed with `seed` under `keyName`.
+std::optional<std::string> signPackage(const Ed25519Seed& seed, std::string_view keyName,
+                                       const Sha512Digest& packageDigest);
 
 DetachedSignature readDetachedSignature(const std::filesystem::path& packagePath);
 
@@ -30,7 +31,7 @@ struct SignatureCheck {
   std::string why;                    // when not valid
 };
 
-SignatureCheck checkSignature(const std::string& signatureText, const uint8_t* package, size_t size);
+SignatureCheck checkSignature(const std::string& signatureText, const Sha512Digest& packageDigest);
 
 enum class TrustOutcome {
   kNotEnforced,   // no trusted keys: packages are used as they are
@@ -48,7 +49,8 @@ struct TrustVerdict {
 
 bool refused(const TrustVerdict& verdict);
 
-TrustVerdict judgePackage(const TrustedKeys& keys, const DetachedSignature& signature, const uint8_t* package,
-                          size_t size);
+// `packageDigest` is the SHA-512 of the package file's bytes.
+TrustVerdict judgePackage(const TrustedKeys& keys, const DetachedSignature& signature,
+                          const Sha512Digest& packageDigest);
 
 }  // namespace veltrin

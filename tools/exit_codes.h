@@ -17,6 +17,11 @@ enum MubtoolExit : int {
   kExitStopped = 14,             // Ctrl-C
   kExitCommunicationFailed = 15, // replies to data frames stopped coming
   kExitDeviceLost = 16,          // a write failed: cable pulled, adapter gone
+  // The trust policy, decided before any port is touched.
+  kExitUnsigned = 20,             // keys are trusted, the package has no .sig
+  kExitSignatureInvalid = 21,     // a signature that fails, or by a key not trusted
+  kExitNoTrustedKeys = 22,        // verify: nothing to judge the signature against
+  kExitTrustedKeysUnusable = 23,  // a key file that is no key, too many keys, an unreadable folder
 };
 
 }  // namespace veltrin::mubtool

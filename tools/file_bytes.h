@@ -7,6 +7,11 @@
 namespace veltrin::mubtool {
 
 bool readFileBytes(const std::string& utf8Path, Bytes& out);
+
+enum class BoundedRead { kRead, kUnreadable, kTooLarge };
+// The file's size is asked before any byte is read: a file over `maxSize` is
+// refused unread, and one that grows past it while it is read is refused too.
+BoundedRead readFileBytesWithin(const std::string& utf8Path, size_t maxSize, Bytes& out);
 bool writeFileBytes(const std::string& utf8Path, const Bytes& bytes);
 
 }  // namespace veltrin::mubtool

@@ -15,6 +15,7 @@
 #include "tools/json_text.h"
 #include "tools/live_progress_lines.h"
 #include "tools/package_file.h"
+#include "tools/package_trust.h"
 #include "tools/run_report.h"
 #include "tools/system_facts.h"
 
@@ -64,7 +65,8 @@ std::string identifyUsage() {
   return command_texts::kIdentifyUsage + machineOptionsHelp() + command_texts::kIdentifyOptions;
 }
 std::string upgradeUsage() {
-  return command_texts::kUpgradeUsage + machineOptionsHelp() + command_texts::kUpgradeOptions;
+  return command_texts::kUpgradeUsage + machineOptionsHelp() + command_texts::kUpgradeOptions +
+         command_texts::kTrustedKeysHelp;
 }
 
 MubtoolResult portsCommand(const std::vector<std::string>& args) {
@@ -110,14 +112,26 @@ MubtoolResult identifyCommand(const std::vector<std::string>& args) {
   return r;
 }
 
-MubtoolResult upgradeCommand(const std::vector<std::string>& args) {
+MubtoolResult upgradeCommand(const std::vector<std::string>& givenArgs) {
   MachineCommandOptions options;
   std::string error;
+  std::vector<std::string> args = givenArgs;
+  std::optional<std::string> trustedKeys;
+  if (!takeTrustedKeysOption(args, trustedKeys, error)) return usageFailure(error, upgradeUsage());
   if (!parseMachineOptions(args, true, options, error)) return usageFailure(error, upgradeUsage());
   MubtoolResult r;
   const std::optional<PackageFile> package = loadPackageFile(*options.packagePath, r);
   if (!package) return r;
-  if (!resolvePorts(options.ports)) return noAdapter();
+  std::string notVerified;
+  if (auto refusal = refuseUntrustedPackage(*options.packagePath, package->fileSha512, trustedKeys, notVerified)) {
+    return *refusal;
+  }
+  r.err = notVerified;
+  if (!resolvePorts(options.ports)) {
+    MubtoolResult none = noAdapter();
+    none.err = notVerified + none.err;
+    return none;
+  }
   const std::atomic<bool>& interrupted = interruptFlag();
 
   const size_t count = options.ports.size();

@@ -6,6 +6,7 @@
 #include "tools/command_texts.h"
 #include "tools/machine_commands.h"
 #include "tools/package_commands.h"
+#include "tools/signature_commands.h"
 
 namespace veltrin::mubtool {
 namespace {
@@ -18,6 +19,8 @@ constexpr Command kCommands[] = {
     {"ports", kPortsSummary, portsUsage, portsCommand},
     {"identify", kIdentifySummary, identifyUsage, identifyCommand},
     {"upgrade", kUpgradeSummary, upgradeUsage, upgradeCommand},
+    {"sign", kSignSummary, signUsage, signCommand},
+    {"verify", kVerifySummary, verifyUsage, verifyCommand},
 };
 
 bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }

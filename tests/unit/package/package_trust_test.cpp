@@ -59,12 +59,12 @@ class TrustFolder : public ::testing::Test {
     writeFile(keysFolder() / (name + ".pem"), publicKeyPem(*ed25519PublicKeyOf(seed)));
   }
   void sign(const std::string& name, const Ed25519Seed& seed) {
-    writeFile(signaturePath(), *signPackage(seed, name, package.data(), package.size()));
+    writeFile(signaturePath(), *signPackage(seed, name, sha512(package.data(), package.size())));
   }
   TrustVerdict judge() const {
     const std::string bytes = readFile(packagePath());
     return judgePackage(readTrustedKeys(keysFolder()), readDetachedSignature(packagePath()),
-                        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+                        sha512(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   }
 
   fs::path root;
@@ -215,7 +215,7 @@ TEST_F(TrustFolder, TheSignatureOfOneKeyAmongSeveral) {
 
 TEST(SignatureFile, ParsesOnlyTheExactLayout) {
   const Bytes package = toBytes("package bytes");
-  const std::string good = *signPackage(kVendor, "vendor", package.data(), package.size());
+  const std::string good = *signPackage(kVendor, "vendor", sha512(package.data(), package.size()));
   ASSERT_TRUE(parseSignatureFile(good).has_value());
   EXPECT_EQ(parseSignatureFile(good)->statement, good.substr(0, good.find("signature: ")));
 
