@@ -53,6 +53,19 @@ Sha512Digest sha512(const uint8_t* data, size_t size) {
   return digest;
 }
 
+std::string sha256Hex(const uint8_t* data, size_t size) {
+  initialiseLibrary();
+  uint8_t digest[32];
+  gcry_md_hash_buffer(GCRY_MD_SHA256, digest, data, size);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : digest) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
 std::optional<Ed25519PublicKey> ed25519PublicKeyOf(const Ed25519Seed& seed) {
   initialiseLibrary();
   Sexp key;

@@ -1,8 +1,9 @@
 #pragma once
-// Ed25519 signatures and SHA-512 through libgcrypt.
+// Ed25519 signatures, and the digests signatures and the window name, through libgcrypt.
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace veltrin {
@@ -13,6 +14,8 @@ using Ed25519Signature = std::array<uint8_t, 64>;
 using Sha512Digest = std::array<uint8_t, 64>;
 
 Sha512Digest sha512(const uint8_t* data, size_t size);
+// 64 lower-case hexadecimal characters.
+std::string sha256Hex(const uint8_t* data, size_t size);
 
 std::optional<Ed25519PublicKey> ed25519PublicKeyOf(const Ed25519Seed& seed);
 

@@ -78,8 +78,11 @@ TEST(KeyPem, ReadsOpensslKeysOfOnePair) {
 }
 
 TEST(KeyPem, AcceptsCrLfAndTextAroundTheBlock) {
-  std::string text = std::string("a comment\r\n") + kOpensslPublic;
-  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, "\r");
+  std::string text = "a comment\r\n";
+  for (const char* c = kOpensslPublic; *c != '\0'; ++c) {
+    if (*c == '\n') text += '\r';
+    text += *c;
+  }
   EXPECT_EQ(readPublicKeyPem(text), readPublicKeyPem(kOpensslPublic));
 }
 
