@@ -50,7 +50,12 @@ MubtoolResult packCommand(const std::vector<std::string>& args) {
     }
   }
   Bytes image;
-  if (!readFileBytes(*a.image, image)) return failure(kExitUsageOrIo, "cannot read " + *a.image);
+  const BoundedRead read = readFileBytesWithin(*a.image, kMaxImageSize, image);
+  if (read == BoundedRead::kTooLarge) {
+    return failure(kExitUsageOrIo, *a.image + " is larger than a package image can be (" +
+                                       std::to_string(kMaxImageSize) + " bytes)");
+  }
+  if (read != BoundedRead::kRead) return failure(kExitUsageOrIo, "cannot read " + *a.image);
   if (image.empty()) return failure(kExitUsageOrIo, *a.image + " is empty");
 
   const std::string key = packageKey();

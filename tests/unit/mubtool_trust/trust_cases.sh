@@ -167,6 +167,21 @@ keys-beside-executable)
   expect_code 0 $? "verify of a signed package beside trusted keys"
   ;;
 
+oversized-package)
+  # A file over the package bound is refused from its size, unread: a sparse
+  # file of 1 GiB costs no memory.
+  truncate -s 1G "$work/huge.mub"
+  for command in inspect verify upgrade; do
+    args=("$work/huge.mub")
+    [ "$command" = upgrade ] && args+=(--port /dev/null/none --trusted-keys "$work/keys")
+    rss=$(/usr/bin/time -f '%M' "$mubtool" "$command" "${args[@]}" 2>&1 >/dev/null | tail -n1)
+    "$mubtool" "$command" "${args[@]}" >/dev/null 2>"$work/err"
+    expect_code 3 $? "$command of a file over the bound"
+    grep -q "larger than a package can be" "$work/err" || fail "$command: $(cat "$work/err")"
+    [ "$rss" -lt 100000 ] || fail "$command: peak RSS $rss KB"
+  done
+  ;;
+
 *)
   fail "unknown case $case_name"
   ;;
