@@ -3,6 +3,7 @@
 namespace veltrin {
 
 enum ControlId : int {
+  kFileInfoGroup = 1001,  // the "文件信息" group box: its caption names the package's signer
   kFileProgramNumber = 1003,
   kFileHardwareVersion = 1004,
   kFileSoftwareVersion = 1006,

@@ -40,68 +40,96 @@ bool matchesIgnoringCase(std::string_view line, size_t pos, std::string_view key
 
 // Position one past the last '=' of the line, 0 when there is none.
 size_t walkEnd(std::string_view line) {
-  size_t end = 0;
-  const char* base = line.data();
-  const char* p = base;
-  const char* stop = base + line.size();
-  while (p < stop) {
-    const void* hit = std::memchr(p, kKeyEnd, static_cast<size_t>(stop - p));
-    if (hit == nullptr) break;
-    p = static_cast<const char*>(hit) + 1;
-    end = static_cast<size_t>(p - base);
-  }
-  return end;
+  const size_t last = line.rfind(kKeyEnd);
+  return last == std::string_view::npos ? 0 : last + 1;
 }
 
-FieldValue removeKey(std::string_view line, std::string_view key, size_t end) {
-  FieldValue value;
-  size_t kept = 0;
-  size_t pos = 0;
+// Walks the line's characters from `from` up to `end` as the removal of `key`
+// does: a match skips the key, anything else steps one character.
+template <typename OnMatch>
+void walkOccurrences(std::string_view line, std::string_view key, size_t from, size_t end, OnMatch onMatch) {
+  size_t pos = from;
   while (pos < end) {
     const uint8_t c = static_cast<uint8_t>(line[pos]);
     if (!isGbkLead(c) && matchesIgnoringCase(line, pos, key)) {
-      if (pos > kept) value.pieces.push_back(line.substr(kept, pos - kept));
+      onMatch(pos);
       pos += key.size();
-      kept = pos;
       continue;
     }
     pos += gbkCharLength(c);
   }
-  if (kept < line.size()) value.pieces.push_back(line.substr(kept));
-  return value;
 }
 
+// For each byte, the keys (bit k for kKeys[k]) whose first character it is,
+// ignoring ASCII case.
+struct FirstByteTable {
+  uint8_t keys[256] = {};
+  constexpr FirstByteTable() {
+    for (size_t k = 0; k < kKeyCount; ++k) {
+      const uint8_t c = static_cast<uint8_t>(kKeys[k].text[0]);
+      const uint8_t lower = (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c;
+      const uint8_t upper = (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+      keys[lower] |= static_cast<uint8_t>(1u << k);
+      keys[upper] |= static_cast<uint8_t>(1u << k);
+    }
+  }
+};
+constexpr FirstByteTable kFirstByte;
+
+// One walk finds, for every key, whether the line holds it exactly and where
+// its occurrences (ignoring case) start and end. Stepping one character at a
+// time finds the same occurrences as a walk that skips each removed key: a
+// key is ASCII, ends with its only '=' and cannot overlap itself.
 void applyLine(std::string_view line, FieldValues& fields) {
   const size_t end = walkEnd(line);
   if (end == 0) return;
   bool present[kKeyCount] = {};
+  FieldValue found[kKeyCount];
   for (size_t pos = 0; pos < end;) {
     const uint8_t c = static_cast<uint8_t>(line[pos]);
-    if (!isGbkLead(c)) {
-      for (size_t k = 0; k < kKeyCount; ++k) {
-        if (static_cast<uint8_t>(kKeys[k].text[0]) == c && matchesExactly(line, pos, kKeys[k].text)) present[k] = true;
-      }
+    if (isGbkLead(c)) {
+      pos += 2;
+      continue;
     }
-    pos += gbkCharLength(c);
+    for (uint8_t keys = kFirstByte.keys[c]; keys != 0; keys = static_cast<uint8_t>(keys & (keys - 1))) {
+      const size_t k = static_cast<size_t>(__builtin_ctz(keys));
+      const std::string_view key = kKeys[k].text;
+      if (!matchesIgnoringCase(line, pos, key)) continue;
+      FieldValue& value = found[k];
+      if (value.removed == 0) value.first = pos;
+      value.last = pos + key.size();
+      value.removed += key.size();
+      if (matchesExactly(line, pos, key)) present[k] = true;
+    }
+    ++pos;
   }
   for (size_t k = 0; k < kKeyCount; ++k) {
-    if (present[k]) fields.values[k] = removeKey(line, kKeys[k].text, end);
+    if (!present[k]) continue;
+    found[k].line = line;
+    found[k].key = kKeys[k].text;
+    fields.values[k] = found[k];
   }
 }
 
 }  // namespace
 
-size_t FieldValue::size() const {
-  size_t n = 0;
-  for (std::string_view piece : pieces) n += piece.size();
-  return n;
-}
-
 std::string FieldValue::text() const {
   std::string out;
   out.reserve(size());
-  for (std::string_view piece : pieces) out.append(piece);
+  size_t kept = 0;  // start of the text not yet copied
+  walkOccurrences(line, key, first, last, [&](size_t at) {
+    out.append(line.substr(kept, at - kept));
+    kept = at + key.size();
+  });
+  out.append(line.substr(kept));
   return out;
+}
+
+std::optional<std::string_view> FieldValue::inPlace() const {
+  if (removed == 0) return line;
+  if (first == 0 && removed == last) return line.substr(last);
+  if (last == line.size() && removed == last - first) return line.substr(0, first);
+  return std::nullopt;
 }
 
 FieldValues extractFieldValues(std::string_view body) {

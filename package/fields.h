@@ -1,8 +1,8 @@
 #pragma once
 // The four field values of a package body.
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace veltrin {
 
@@ -18,13 +18,22 @@ struct PackageFields {
   }
 };
 
-// A value as the pieces of its line left between the removed keys; the
-// pieces point into the body. Most values are a single piece.
+// A value: its line with every occurrence of the key removed (ASCII case
+// ignored). It holds where the first occurrence starts and the last one
+// ends, not every occurrence, so a line that repeats a key a million times
+// costs no more than one that holds it once. Views point into the body.
 struct FieldValue {
-  std::vector<std::string_view> pieces;
+  std::string_view line;
+  std::string_view key;
+  size_t first = 0;    // where the first occurrence starts
+  size_t last = 0;     // one past the end of the last occurrence
+  size_t removed = 0;  // bytes of all occurrences together
 
-  size_t size() const;
+  size_t size() const { return line.size() - removed; }
   std::string text() const;
+  // The value where it lies in the body, when the occurrences are all at one
+  // end of the line (the usual "key=value" line); nothing otherwise.
+  std::optional<std::string_view> inPlace() const;
 };
 
 // Values in the order "id=", "ISPVer=", "Firmware=", "data=".

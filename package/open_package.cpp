@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "package/ed25519.h"
 #include "package/package_key.h"
+#include "package/package_trust.h"
 #include "package/package_texts.h"
 #include "package/package_reader.h"
 
@@ -36,9 +38,21 @@ bool runInProgress(Session& session) {
          session.host.text(kModelCheckButton) == kRunButtonStopCaption;
 }
 
+// The policy's verdict on the file's bytes; not enforced without a policy.
+TrustVerdict judge(const PackageTrustPolicy* trust, const std::string& path, const Bytes& data) {
+  if (trust == nullptr) return {TrustOutcome::kNotEnforced, "", ""};
+  const TrustedKeys keys = readTrustedKeys(trust->keysFolder);
+  if (keys.unusable.empty() && !keys.enforced) return {TrustOutcome::kNotEnforced, "", ""};
+  return judgePackage(keys, readDetachedSignature(trust->fileSystemPath(path)), sha512(data.data(), data.size()));
+}
+
+void showSigner(Host& host, const std::string& signer) {
+  host.setText(kFileInfoGroup, kFileInfoCaption + (kSignerLead + signer) + kSignerEnd);
+}
+
 }  // namespace
 
-void openPackage(Session& session) {
+void openPackage(Session& session, const PackageTrustPolicy* trust) {
   Host& host = session.host;
   ProgramState& state = session.state;
   if (runInProgress(session)) return;
@@ -57,10 +71,20 @@ void openPackage(Session& session) {
   for (ControlId id : {kFileProgramNumber, kFileHardwareVersion, kFileSoftwareVersion, kFilePath}) {
     host.setText(id, "");
   }
+  if (trust != nullptr) host.setText(kFileInfoGroup, kFileInfoCaption);
 
   // A file that cannot be opened with sharing denied, or read, arrives empty.
   Bytes data = host.readFileExclusive(*path);
   state.companyCode = kCompanyCode;
+  // Under the policy a package is judged before any of its content is parsed;
+  // a file that could not be read is refused as damaged below.
+  const TrustVerdict verdict = data.empty() ? TrustVerdict{TrustOutcome::kNotEnforced, "", ""} : judge(trust, *path, data);
+  if (refused(verdict)) {
+    const char* text = verdict.outcome == TrustOutcome::kUnsigned ? kMsgUnsigned : kMsgSignatureInvalid;
+    host.setText(kMessagePanel, text);
+    host.messageBox(text, host.windowTitle(), kMbOk | kMbIconError);
+    return;
+  }
   LoadResult result = loadPackage(std::move(data), packageKey());
   if (result.outcome == LoadOutcome::kIllegalOrDamaged) {
     showError(host, kMsgIllegalOrDamaged);
@@ -77,12 +101,15 @@ void openPackage(Session& session) {
   showAtEnd(host, kFileProgramNumber, record.programNumber);
   showAtEnd(host, kFileHardwareVersion, record.hardwareVersion);
   showAtEnd(host, kFileSoftwareVersion, record.softwareVersion);
+  if (verdict.outcome == TrustOutcome::kTrusted) showSigner(host, verdict.signer);
+  const std::string imageDigest = sha256Hex(record.image.data(), record.image.size());
   state.package = std::move(record);
   state.packageLoaded = 1;
   host.enable(kUpgradeButton, true);
   host.enable(kModelCheckButton, true);
   host.focus(kUpgradeButton);
   host.setText(kMessagePanel, kMsgReadSucceeded);
+  host.appendText(kMessagePanel, kImageDigestLead + imageDigest);
   host.beep(kLoadedBeepHz, kLoadedBeepMs);
 }
 

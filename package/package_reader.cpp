@@ -49,7 +49,8 @@ LoadResult loadWithinBounds(Bytes fileBytes, const std::string& key) {
   result.record.hardwareVersion = lastBytes(hardwareVersion.text(), kIdentityTextLimit);
   result.record.softwareVersion = lastBytes(softwareVersion.text(), kIdentityTextLimit);
   // The image text is decoded where it lies unless key removal split it.
-  result.record.image = imageHex.pieces.size() == 1 ? decodeHex(imageHex.pieces[0]) : decodeHex(imageHex.text());
+  const std::optional<std::string_view> imageInPlace = imageHex.inPlace();
+  result.record.image = imageInPlace ? decodeHex(*imageInPlace) : decodeHex(imageHex.text());
   result.outcome = LoadOutcome::kLoaded;
   return result;
 }

@@ -74,6 +74,29 @@ inline constexpr char kUdevRule[] =
     "SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"%04x\", ATTRS{idProduct}==\"%04x\", GROUP=\"dialout\", "
     "MODE=\"0660\", TAG+=\"uaccess\"\n";
 
+inline constexpr char kSignSummary[] = "signs a package: writes PACKAGE.mub.sig beside it";
+inline constexpr char kSignUsage[] =
+    "usage: mubtool sign PACKAGE.mub --key KEY.pem [--name NAME]\n"
+    "  --key KEY.pem          an Ed25519 private key (openssl genpkey -algorithm ed25519)\n"
+    "  --name NAME            the key name in the signature; by default KEY without .pem.\n"
+    "                         Machines trust it as trusted-keys/NAME.pem\n"
+    "exit code: 0 signed, 2 usage or file error, 3 illegal or damaged, 4 format error,\n"
+    "  23 the key file is not an Ed25519 private key\n";
+
+inline constexpr char kVerifySummary[] = "checks a package's signature against the trusted keys";
+inline constexpr char kVerifyUsage[] =
+    "usage: mubtool verify PACKAGE.mub [--trusted-keys DIR]\n"
+    "  --trusted-keys DIR     the trusted public keys (NAME.pem); by default trusted-keys/\n"
+    "                         beside mubtool\n"
+    "exit code: 0 signed by a trusted key, 2 usage or file error, 20 not signed,\n"
+    "  21 signature invalid or key not trusted, 22 no trusted keys (the signature is\n"
+    "  checked against its own key only), 23 the trusted keys cannot be used\n";
+
+inline constexpr char kTrustedKeysHelp[] =
+    "  --trusted-keys DIR     refuse a package without a valid signature by one of these\n"
+    "                         keys (default: trusted-keys/ beside mubtool, when it holds keys);\n"
+    "                         exit code 20 not signed, 21 signature invalid, 23 keys unusable\n";
+
 // The option identify and upgrade share, before the speeds and time-out.
 inline constexpr char kPortOption[] =
     "  --port PORT            a port name (COM7, /dev/ttyUSB0), a terminal device path,\n"

@@ -20,9 +20,14 @@ enum MubtoolExit : int {
   kExitCommunicationFailed = 15, // replies to data frames stopped coming
   kExitDeviceLost = 16,          // a read or write failed: cable pulled, adapter gone
   kExitNotVerified = 17,         // --verify: the machine did not come back with the package's version
+  // The trust policy, decided before any port is touched.
+  kExitUnsigned = 20,             // keys are trusted, the package has no .sig
+  kExitSignatureInvalid = 21,     // a signature that fails, or by a key not trusted
+  kExitNoTrustedKeys = 22,        // verify: nothing to judge the signature against
+  kExitTrustedKeysUnusable = 23,  // a key file that is no key, too many keys, an unreadable folder
   // The audit log could not be written after machines were run: above every
   // machine's code, so that no outcome hides it.
-  kExitLogFailed = 20,
+  kExitLogFailed = 24,
 };
 
 }  // namespace veltrin::mubtool

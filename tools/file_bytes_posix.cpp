@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -17,6 +19,40 @@ bool readFileBytes(const std::string& utf8Path, Bytes& out) {
   std::fclose(f);
   errno = error;
   return ok;
+}
+
+BoundedRead readFileBytesWithin(const std::string& utf8Path, size_t maxSize, Bytes& out) {
+  FILE* f = std::fopen(utf8Path.c_str(), "rb");
+  if (f == nullptr) return BoundedRead::kUnreadable;
+  struct stat status;
+  if (fstat(fileno(f), &status) != 0) {
+    const int error = errno;
+    std::fclose(f);
+    errno = error;
+    return BoundedRead::kUnreadable;
+  }
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  if (size > maxSize) {
+    std::fclose(f);
+    return BoundedRead::kTooLarge;
+  }
+  out.clear();
+  out.reserve(static_cast<size_t>(size));
+  uint8_t buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) {
+    if (out.size() + n > maxSize) {
+      std::fclose(f);
+      Bytes().swap(out);
+      return BoundedRead::kTooLarge;
+    }
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  const bool ok = std::ferror(f) == 0;
+  const int error = errno;
+  std::fclose(f);
+  errno = error;
+  return ok ? BoundedRead::kRead : BoundedRead::kUnreadable;
 }
 
 bool writeFileBytes(const std::string& utf8Path, const Bytes& bytes) {

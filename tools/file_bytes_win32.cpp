@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -25,6 +27,40 @@ bool readFileBytes(const std::string& utf8Path, Bytes& out) {
   std::fclose(f);
   errno = error;
   return ok;
+}
+
+BoundedRead readFileBytesWithin(const std::string& utf8Path, size_t maxSize, Bytes& out) {
+  FILE* f = _wfopen(widePath(utf8Path).c_str(), L"rb");
+  if (f == nullptr) return BoundedRead::kUnreadable;
+  struct _stat64 status;
+  if (_fstat64(_fileno(f), &status) != 0) {
+    const int error = errno;
+    std::fclose(f);
+    errno = error;
+    return BoundedRead::kUnreadable;
+  }
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  if (size > maxSize) {
+    std::fclose(f);
+    return BoundedRead::kTooLarge;
+  }
+  out.clear();
+  out.reserve(static_cast<size_t>(size));
+  uint8_t buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) {
+    if (out.size() + n > maxSize) {
+      std::fclose(f);
+      Bytes().swap(out);
+      return BoundedRead::kTooLarge;
+    }
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  const bool ok = std::ferror(f) == 0;
+  const int error = errno;
+  std::fclose(f);
+  errno = error;
+  return ok ? BoundedRead::kRead : BoundedRead::kUnreadable;
 }
 
 bool writeFileBytes(const std::string& utf8Path, const Bytes& bytes) {

@@ -21,6 +21,7 @@
 #include "tools/json_text.h"
 #include "tools/live_progress_lines.h"
 #include "tools/package_file.h"
+#include "tools/package_trust.h"
 #include "tools/run_notes.h"
 #include "tools/run_report.h"
 #include "tools/system_facts.h"
@@ -123,9 +124,13 @@ std::string identifyUsage() {
   return command_texts::kIdentifyUsage + machineOptionsHelp() + command_texts::kIdentifyOptions;
 }
 std::string upgradeUsage() {
-  return command_texts::kUpgradeUsage + machineOptionsHelp() + command_texts::kUpgradeOptions;
+  return command_texts::kUpgradeUsage + machineOptionsHelp() + command_texts::kUpgradeOptions +
+         command_texts::kTrustedKeysHelp;
 }
-std::string checkUsage() { return command_texts::kCheckUsage + machineOptionsHelp() + command_texts::kCheckOptions; }
+std::string checkUsage() {
+  return command_texts::kCheckUsage + machineOptionsHelp() + command_texts::kCheckOptions +
+         command_texts::kTrustedKeysHelp;
+}
 std::string udevRuleUsage() { return command_texts::kUdevRuleUsage; }
 
 MubtoolResult udevRuleCommand(const std::vector<std::string>& args) {
@@ -181,14 +186,25 @@ MubtoolResult identifyCommand(const std::vector<std::string>& args) {
   return r;
 }
 
-MubtoolResult checkCommand(const std::vector<std::string>& args) {
+MubtoolResult checkCommand(const std::vector<std::string>& givenArgs) {
   MachineCommandOptions options;
   std::string error;
+  std::vector<std::string> args = givenArgs;
+  std::optional<std::string> trustedKeys;
+  if (!takeTrustedKeysOption(args, trustedKeys, error)) return usageFailure(error, checkUsage());
   if (!parseMachineOptions(args, MachineCommandKind::Check, options, error)) return usageFailure(error, checkUsage());
   MubtoolResult r;
   const std::optional<PackageFile> package = loadPackageFile(*options.packagePath, r);
   if (!package) return r;
-  if (!resolvePorts(options.ports, r)) return r;
+  // A package that upgrade would refuse is refused here too: the plan must
+  // not promise an upgrade that cannot happen.
+  std::string notVerified;
+  if (auto refusal = refuseUntrustedPackage(*options.packagePath, package->fileSha512, trustedKeys, notVerified))
+    return *refusal;
+  if (!resolvePorts(options.ports, r)) {
+    r.err = notVerified + r.err;
+    return r;
+  }
   const std::atomic<bool>& interrupted = interruptFlag();
   const std::vector<MachineReport> reports = runOnPorts(
       options.ports, 0,
@@ -198,21 +214,30 @@ MubtoolResult checkCommand(const std::vector<std::string>& args) {
       [](const MachineReport&) {}, nullptr);
   for (const MachineReport& report : reports)
     r.out += options.json ? reportJson(report, MachineCommandKind::Check) : planLine(report);
-  r.err = runNotes(reports);
+  r.err = notVerified + runNotes(reports);
   r.exitCode = worstCode(reports);
   return r;
 }
 
-MubtoolResult upgradeCommand(const std::vector<std::string>& args) {
+MubtoolResult upgradeCommand(const std::vector<std::string>& givenArgs) {
   MachineCommandOptions options;
   std::string error;
+  std::vector<std::string> args = givenArgs;
+  std::optional<std::string> trustedKeys;
+  if (!takeTrustedKeysOption(args, trustedKeys, error)) return usageFailure(error, upgradeUsage());
   if (!parseMachineOptions(args, MachineCommandKind::Upgrade, options, error))
     return usageFailure(error, upgradeUsage());
   const std::atomic<bool>& interrupted = interruptFlag();  // SIGPIPE ignored from here on
   MubtoolResult r;
   const std::optional<PackageFile> package = loadPackageFile(*options.packagePath, r);
   if (!package) return r;
-  if (!resolvePorts(options.ports, r)) return r;
+  std::string notVerified;
+  if (auto refusal = refuseUntrustedPackage(*options.packagePath, package->fileSha512, trustedKeys, notVerified))
+    return *refusal;
+  if (!resolvePorts(options.ports, r)) {
+    r.err = notVerified + r.err;
+    return r;
+  }
   // The audit trail before any port: a log that cannot be written must not
   // follow a machine that was changed.
   AuditLog log;
@@ -245,7 +270,7 @@ MubtoolResult upgradeCommand(const std::vector<std::string>& args) {
       });
 
   if (!options.json) r.out = summaryTable(reports);
-  r.err = runNotes(reports) + logErrors;
+  r.err = notVerified + runNotes(reports) + logErrors;
   r.exitCode = logErrors.empty() ? worstCode(reports) : static_cast<int>(kExitLogFailed);
   return r;
 }

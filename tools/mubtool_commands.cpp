@@ -6,6 +6,7 @@
 #include "tools/command_texts.h"
 #include "tools/machine_commands.h"
 #include "tools/package_commands.h"
+#include "tools/signature_commands.h"
 #include "tools/tool_version.h"
 
 namespace veltrin::mubtool {
@@ -21,6 +22,8 @@ constexpr Command kCommands[] = {
     {"check", kCheckSummary, checkUsage, checkCommand},
     {"upgrade", kUpgradeSummary, upgradeUsage, upgradeCommand},
     {"udev-rule", kUdevRuleSummary, udevRuleUsage, udevRuleCommand},
+    {"sign", kSignSummary, signUsage, signCommand},
+    {"verify", kVerifySummary, verifyUsage, verifyCommand},
 };
 
 bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }

@@ -51,13 +51,13 @@ MubtoolResult packCommand(const std::vector<std::string>& args) {
     }
   }
   Bytes image;
-  if (!readFileBytes(*a.image, image)) return failure(kExitUsageOrIo, fileFailure("read", *a.image));
-  if (image.empty()) return failure(kExitUsageOrIo, *a.image + " is empty");
-  if (image.size() > kMaxImageSize) {
-    return failure(kExitUsageOrIo, *a.image + " holds " + std::to_string(image.size()) +
-                                       " bytes; a package takes an image of at most " +
+  const BoundedRead read = readFileBytesWithin(*a.image, kMaxImageSize, image);
+  if (read == BoundedRead::kTooLarge) {
+    return failure(kExitUsageOrIo, *a.image + " is larger than a package takes: an image of at most " +
                                        std::to_string(kMaxImageSize) + " bytes (32 MiB)");
   }
+  if (read != BoundedRead::kRead) return failure(kExitUsageOrIo, fileFailure("read", *a.image));
+  if (image.empty()) return failure(kExitUsageOrIo, *a.image + " is empty");
 
   const std::string key = packageKey();
   const Bytes file = writePackage(packageFields(texts[0], texts[1], texts[2], image), key);

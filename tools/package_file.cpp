@@ -1,5 +1,6 @@
 #include "tools/package_file.h"
 
+#include "package/package_format.h"
 #include "package/package_key.h"
 #include "package/package_reader.h"
 #include "tools/file_bytes.h"
@@ -10,12 +11,19 @@ namespace veltrin::mubtool {
 
 std::optional<PackageFile> loadPackageFile(const std::string& path, MubtoolResult& failed) {
   Bytes data;
-  if (!readFileBytes(path, data)) {
+  const BoundedRead read = readFileBytesWithin(path, kMaxPackageFileSize, data);
+  if (read == BoundedRead::kTooLarge) {
+    failed = failure(kExitIllegalOrDamaged, path + ": larger than a package can be (" +
+                                                std::to_string(kMaxPackageFileSize) + " bytes)");
+    return std::nullopt;
+  }
+  if (read != BoundedRead::kRead) {
     failed = failure(kExitUsageOrIo, fileFailure("read", path));
     return std::nullopt;
   }
   PackageFile file;
   file.fileSha256 = sha256Hex(data.data(), data.size());
+  file.fileSha512 = sha512(data.data(), data.size());
   LoadResult loaded = loadPackage(std::move(data), packageKey());
   for (const LoadFailure& f : kLoadFailures) {
     if (loaded.outcome == f.outcome) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/program_state.h"
+#include "package/ed25519.h"
 #include "tools/command.h"
 
 namespace veltrin::mubtool {
@@ -11,6 +12,7 @@ namespace veltrin::mubtool {
 struct PackageFile {
   PackageRecord record;    // filePath set to the path given
   std::string fileSha256;  // of the .mub file itself
+  Sha512Digest fileSha512{};  // of the .mub file itself, as its signature names it
 };
 
 // The loaded package, or the failure to report (unreadable file, illegal or

@@ -4,6 +4,7 @@ namespace veltrin::app {
 
 ui::Control* Shell::control(ControlId id) {
   switch (id) {
+    case kFileInfoGroup: return &fileInfoGroup;
     case kFileProgramNumber: return &fileProgramNumber;
     case kFileHardwareVersion: return &fileHardwareVersion;
     case kFileSoftwareVersion: return &fileSoftwareVersion;
@@ -29,7 +30,7 @@ void Shell::attachControls() {
   const ControlId ids[] = {kFileProgramNumber, kFileHardwareVersion,    kFileSoftwareVersion, kMachineProgramNumber,
                            kMachineHardwareVersion, kMachineSoftwareVersion, kMessagePanel, kFilePath,
                            kStatusBar,  kProgressBar, kPercentLabel, kOpenFileButton, kBaudRateList,
-                           kCounterField, kModelCheckButton, kClearButton, kUpgradeButton};
+                           kCounterField, kModelCheckButton, kClearButton, kUpgradeButton, kFileInfoGroup};
   for (ControlId id : ids) control(id)->attach(mainWindow.handle(), id);
 }
 

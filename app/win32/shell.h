@@ -28,6 +28,7 @@ struct Shell {
   ui::Control fileProgramNumber, fileHardwareVersion, fileSoftwareVersion;
   ui::Control machineProgramNumber, machineHardwareVersion, machineSoftwareVersion;
   ui::Control filePath, counter, percentLabel;
+  ui::Control fileInfoGroup;  // its caption names the package's signer
   ui::MultiLineText messagePanel;
   ui::StatusBar statusBar;
   ui::ProgressBar progressBar;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   openPackage(session);
 
   const bool loaded = state.packageLoaded == 1;
-  fuzz::require(loaded == (host.panelText() == kMsgReadSucceeded), "the panel tells the outcome");
+  fuzz::require(loaded == host.panelText().starts_with(kMsgReadSucceeded), "the panel tells the outcome");
   fuzz::require(loaded == host.boxes().empty(), "an error box exactly when the load failed");
   if (!loaded) return 0;
   const PackageRecord& record = state.package;

@@ -111,6 +111,8 @@ TEST_F(OpenPackage, SuccessShowsThePackageInOrderAndBeeps) {
       "enable 1027 on",
       "focus 1029",
       "set 1016 文件读取成功。.",
+      // SHA-256 of the image 02 00 FF 10 0D 0A (sha256sum).
+      "append 1016 \r\n固件SHA-256: a96ce8dc2d3fe028b5328e951498a7b05427ee982e70a2b6de55064e3b451fdc",
       "beep 1000 500",
   };
   EXPECT_EQ(host.trace, expected);

@@ -209,7 +209,7 @@ log-fails-after-run)
     --port "$(port_of ok)" --port "$(port_of bad)" 2>&1) | cat >"$work/out"
   code=${PIPESTATUS[0]}
   cp "$work/out" "$work/err"
-  expect_code 20 "$code" "log failure after a completed and a failed machine"
+  expect_code 24 "$code" "log failure after a completed and a failed machine"
   cmp -s "$work/ok.bin" "$work/p.img" || fail "the good machine was not upgraded"
   grep -q '"exit_code": 0' "$work/out" && grep -q '"exit_code": 15' "$work/out" || fail "results: $(cat "$work/out")"
   [ "$(grep -c "cannot append .* to $work/audit.log: File too large" "$work/err")" -eq 2 ] || fail "$(cat "$work/err")"
@@ -290,7 +290,7 @@ file-errors)
   truncate -s $((32 * 1024 * 1024 + 1)) "$work/big.bin"
   "$mubtool" pack --id A --hw B --sw C --image "$work/big.bin" -o "$work/x.mub" >"$work/out" 2>"$work/err"
   expect_code 2 $? "pack of an image over the bound"
-  grep -q "holds 33554433 bytes; a package takes an image of at most 33554432 bytes" "$work/err" ||
+  grep -q "is larger than a package takes: an image of at most 33554432 bytes" "$work/err" ||
     fail "$(cat "$work/err")"
   [ ! -e "$work/x.mub" ] || fail "a package was written"
   head -c 100 /dev/urandom >"$work/small.bin"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "allocation_meter.h"
+#include "package/fields.h"
 #include "package/hex.h"
 #include "package/package_format.h"
 #include "package/package_key.h"
@@ -103,6 +104,49 @@ TEST(PackageBounds, FileLargerThanAnyPackageIsRefusedUnread) {
   size_t peak = 0;
   EXPECT_EQ(loadMeasured(std::move(file), key, peak), LoadOutcome::kIllegalOrDamaged);
   EXPECT_LT(peak, kMiB) << "no copy of the file is made";
+}
+
+// One line that repeats a key millions of times (sealed, such a body
+// compresses to about 61 KB): finding the values costs no memory per
+// occurrence, and the load keeps each value's text only.
+TEST(PackageBounds, RepeatedKeyLineCostsNoMorePerRepetition) {
+  struct Case {
+    const char* what;
+    std::string unit;  // repeated on the first line
+  } const cases[] = {
+      {"id=x repeated", "id=x"},
+      {"every key on one line", "id=xISPVer=Firmware=data="},
+  };
+  constexpr size_t kLineSize = 16 * kMiB;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string body;
+    body.reserve(kLineSize + 64);
+    while (body.size() < kLineSize) body += c.unit;
+    body += "\r\nISPVer=H\r\nFirmware=S\r\ndata=00";
+
+    resetAllocationPeak();
+    const FieldValues values = extractFieldValues(body);
+    EXPECT_LT(allocationPeakSinceReset(), 4096u) << "no memory per occurrence";
+    // The program number: the line without any "id=".
+    std::string tail;
+    for (int n = 0; n < 128; ++n) tail += c.unit.substr(3);
+    const std::string text = values.values[0].text();
+    EXPECT_EQ(text.size(), (kLineSize + c.unit.size() - 1) / c.unit.size() * (c.unit.size() - 3));
+    EXPECT_EQ(text.substr(text.size() - 128), tail.substr(tail.size() - 128));
+
+    const std::string key = packageKey();
+    const Bytes file = writePackageBody(toBytes(body), key);
+    std::string().swap(body);
+    size_t peak = 0;
+    resetAllocationPeak();
+    const LoadResult loaded = loadPackage(file, key);
+    peak = allocationPeakSinceReset();
+    ASSERT_EQ(loaded.outcome, LoadOutcome::kLoaded);
+    EXPECT_EQ(loaded.record.programNumber, text.substr(text.size() - 128));
+    // The content, the unpacker's transient copy of it, one value's text.
+    EXPECT_LT(peak, 3 * kLineSize) << "peak " << peak;
+  }
 }
 
 TEST(PackageBounds, SmallerBoundRefusesContentPastIt) {
