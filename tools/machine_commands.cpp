@@ -17,6 +17,7 @@
 #include "tools/package_file.h"
 #include "tools/run_report.h"
 #include "tools/system_facts.h"
+#include "tools/terminal_text.h"
 
 namespace veltrin::mubtool {
 
@@ -99,7 +100,7 @@ MubtoolResult identifyCommand(const std::vector<std::string>& args) {
   MubtoolResult r;
   r.exitCode = report.exitCode;
   if (report.exitCode != kExitSuccess) {
-    r.err = "mubtool: " + report.port + ": " + resultLine(report) +
+    r.err = "mubtool: " + report.port + ": " + terminalSafe(resultLine(report)) +
             (report.detail.empty() ? "" : " (" + report.detail + ")") + "\n";
     if (options.json) r.out = reportJson(report);
     return r;

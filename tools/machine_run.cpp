@@ -7,7 +7,9 @@
 #include "link/link_texts.h"
 #include "link/transport.h"
 #include "package/package_key.h"
+#include "tools/console_text.h"
 #include "tools/exit_codes.h"
+#include "tools/terminal_text.h"
 #include "serial/port_bridge.h"
 #include "upgrade/loader_codes.h"
 #include "upgrade/run_limits.h"
@@ -98,7 +100,6 @@ class MachineRun {
   MachineReport finish(int code) {
     state_.running = 0;
     session_.bridge.disconnectBridge(&state_.descriptor);
-    status_.setPhase(RunStatus::Phase::Finished);
     report_.elapsedSeconds = std::chrono::duration<double>(Clock::now() - started_).count();
     report_.detail = binding_.lastOpenDetail();
     report_.exitCode = code;
@@ -127,6 +128,7 @@ class MachineRun {
         break;
     }
     if (report_.exitCode == kExitSuccess && !report_.identified) report_.exitCode = kExitConnectionFailed;
+    status_.finish(report_.exitCode, oneLine(gbkToUtf8(report_.resultText)));
     return report_;
   }
 

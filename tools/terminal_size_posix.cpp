@@ -1,0 +1,14 @@
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "tools/terminal_size.h"
+
+namespace veltrin::mubtool {
+
+int errorTerminalColumns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
+
+}  // namespace veltrin::mubtool

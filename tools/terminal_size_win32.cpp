@@ -1,0 +1,14 @@
+#include <windows.h>
+
+#include "tools/terminal_size.h"
+
+namespace veltrin::mubtool {
+
+int errorTerminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 80;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? columns : 80;
+}
+
+}  // namespace veltrin::mubtool
