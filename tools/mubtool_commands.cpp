@@ -6,6 +6,8 @@
 #include "tools/command_texts.h"
 #include "tools/machine_commands.h"
 #include "tools/package_commands.h"
+#include "tools/report_command.h"
+#include "tools/report_texts.h"
 
 namespace veltrin::mubtool {
 namespace {
@@ -18,6 +20,7 @@ constexpr Command kCommands[] = {
     {"ports", kPortsSummary, portsUsage, portsCommand},
     {"identify", kIdentifySummary, identifyUsage, identifyCommand},
     {"upgrade", kUpgradeSummary, upgradeUsage, upgradeCommand},
+    {"report", report_texts::kSummary, reportUsage, reportCommand},
 };
 
 bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }

@@ -229,7 +229,7 @@ same-version)
 help)
   # Every command's --help and -h: its own usage on standard output, exit 0,
   # nothing run (no port is opened, no package read).
-  for command in pack inspect ports identify upgrade; do
+  for command in pack inspect ports identify upgrade report; do
     for flag in --help -h; do
       "$mubtool" $command $flag >"$work/out" 2>"$work/err"
       expect_code 0 $? "$command $flag"
@@ -247,7 +247,7 @@ help)
   for flag in --help -h; do
     "$mubtool" $flag >"$work/out" 2>"$work/err"
     expect_code 0 $? "mubtool $flag"
-    for command in pack inspect ports identify upgrade; do
+    for command in pack inspect ports identify upgrade report; do
       grep -q "^  $command " "$work/out" || fail "mubtool $flag does not list $command: $(cat "$work/out")"
     done
   done
