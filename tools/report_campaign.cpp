@@ -1,7 +1,6 @@
 #include "tools/report_campaign.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "tools/json_text.h"
 #include "tools/terminal_text.h"
@@ -12,10 +11,6 @@ namespace veltrin::mubtool {
 namespace {
 
 constexpr size_t kShortSha = 12;
-
-bool isLater(const AuditRecord& a, const AuditRecord& b) {
-  return std::tie(a.time, a.order) > std::tie(b.time, b.order);
-}
 
 std::string resultLabel(const AuditRecord& r) {
   std::string label = r.result;
@@ -70,15 +65,11 @@ std::string packageLabel(const AuditRecord& r) {
   return label;
 }
 
-Campaign campaignOf(const std::vector<AuditRecord>& records) {
-  std::map<std::pair<std::string, std::string>, const AuditRecord*> latest;
-  for (const AuditRecord& r : records) {
-    const AuditRecord*& slot = latest[{r.host, r.port}];
-    if (slot == nullptr || isLater(r, *slot)) slot = &r;
-  }
+Campaign campaignOf(const LogReading& reading) {
   Campaign c;
   std::map<std::string, HostTally> hosts;
-  for (const auto& [key, record] : latest) {
+  for (const auto& [key, latest] : reading.latest) {
+    const AuditRecord* record = &latest;
     c.latest.push_back(*record);
     ++c.byResult[record->result];
     ++c.byPackage[packageLabel(*record)];
@@ -97,7 +88,7 @@ std::string campaignText(const Campaign& c, const LogReading& reading) {
   std::string out = "campaign: " + std::to_string(c.latest.size()) + " machines on " +
                     std::to_string(c.byHost.size()) + " hosts, " + std::to_string(done) + " done, " +
                     std::to_string(c.latest.size() - done) + " still need their package (" +
-                    std::to_string(reading.linesRead) + " log lines, " + std::to_string(reading.skipped.size()) +
+                    std::to_string(reading.linesRead) + " log lines, " + std::to_string(reading.linesSkipped) +
                     " skipped)\n";
 
   TextTable results({{"result"}, {"machines", Align::Right}});
@@ -136,7 +127,8 @@ std::string campaignJson(const Campaign& c, const LogReading& reading) {
   }
   std::string skipped;
   for (const std::string& s : reading.skipped) skipped += (skipped.empty() ? "" : ", ") + jsonString(s);
-  return "{\"lines_read\": " + std::to_string(reading.linesRead) + ", \"skipped\": [" + skipped +
+  return "{\"lines_read\": " + std::to_string(reading.linesRead) +
+         ", \"lines_skipped\": " + std::to_string(reading.linesSkipped) + ", \"skipped\": [" + skipped +
          "], \"by_result\": " + countsJson(c.byResult) + ", \"by_package\": " + countsJson(c.byPackage) +
          ", \"by_host\": [" + hosts + "], \"machines\": [" + machines + "], \"need_package\": [" + needing + "]}\n";
 }

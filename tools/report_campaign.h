@@ -31,7 +31,7 @@ struct Campaign {
   std::vector<HostTally> byHost;
 };
 
-Campaign campaignOf(const std::vector<AuditRecord>& records);
+Campaign campaignOf(const LogReading& reading);
 
 // "identity (sha256 1234abcd5678)", or "-" for a line without its package
 // (as logged: make it terminal-safe to show it).

@@ -30,7 +30,9 @@ MubtoolResult reportCommand(const std::vector<std::string>& args) {
   MubtoolResult r;
   r.exitCode = kExitSuccess;
   for (const std::string& skipped : reading.skipped) r.err += "mubtool: " + terminalSafe(skipped) + "\n";
-  const Campaign campaign = campaignOf(reading.records);
+  if (reading.linesSkipped > reading.skipped.size())
+    r.err += "mubtool: " + std::to_string(reading.linesSkipped - reading.skipped.size()) + " more lines skipped\n";
+  const Campaign campaign = campaignOf(reading);
   r.out = json ? campaignJson(campaign, reading) : campaignText(campaign, reading);
   return r;
 }

@@ -24,17 +24,26 @@ void addRecord(const std::string& line, const std::string& where, bool torn, Log
   std::optional<AuditRecord> record = auditRecordOf(line);
   if (const size_t last = line.rfind(kRecordStart); !record && last != std::string::npos && last > 0) {
     record = auditRecordOf(line.substr(last));
-    if (record) reading.skipped.push_back(where + ": torn record before a whole one, skipped");
+    if (record) reading.skip(where + ": torn record before a whole one, skipped");
   }
   if (!record) {
-    reading.skipped.push_back(where + (torn ? ": torn last line (no line end), skipped" : ": not an audit line, skipped"));
+    reading.skip(where + (torn ? ": torn last line (no line end), skipped" : ": not an audit line, skipped"));
     return;
   }
-  record->order = reading.records.size();
-  reading.records.push_back(std::move(*record));
+  reading.add(std::move(*record));
 }
 
 }  // namespace
+
+void LogReading::add(AuditRecord record) {
+  ++records;
+  AuditRecord& slot = latest[{record.host, record.port}];
+  if (slot.time.empty() || record.time >= slot.time) slot = std::move(record);
+}
+
+void LogReading::skip(std::string whereAndWhy) {
+  if (linesSkipped++ < kSkippedLinesNamed) skipped.push_back(std::move(whereAndWhy));
+}
 
 std::optional<AuditRecord> auditRecordOf(const std::string& line) {
   const std::optional<JsonValue> json = parseJson(line);
@@ -81,7 +90,7 @@ bool readAuditLog(const std::string& utf8Path, LogReading& reading, std::string&
       ++lineNumber;
       ++reading.linesRead;
       const std::string where = utf8Path + ":" + std::to_string(lineNumber);
-      if (overlong) reading.skipped.push_back(where + ": longer than an audit line, skipped");
+      if (overlong) reading.skip(where + ": longer than an audit line, skipped");
       else addRecord(line, where, false, reading);
       line.clear();
       overlong = false;
@@ -97,7 +106,7 @@ bool readAuditLog(const std::string& utf8Path, LogReading& reading, std::string&
   if (!line.empty() || overlong) {
     ++reading.linesRead;
     const std::string where = utf8Path + ":" + std::to_string(lineNumber + 1);
-    if (overlong) reading.skipped.push_back(where + ": longer than an audit line, skipped");
+    if (overlong) reading.skip(where + ": longer than an audit line, skipped");
     else addRecord(line, where, true, reading);
   }
   return true;

@@ -5,6 +5,7 @@
 // and a last line without its line end (a host that died while writing it)
 // is a torn line, skipped without failing.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,14 +31,24 @@ struct AuditRecord {
   std::optional<bool> verified;
   std::string plan;         // check's lines: "upgrade", "same-version", ...
   std::string toolVersion;  // the mubtool that wrote the line, when it says
-  uint64_t order = 0;       // reading order, for lines with the same time
 };
 
+// At most this many skipped lines are named; the rest are counted.
+inline constexpr size_t kSkippedLinesNamed = 100;
+
 struct LogReading {
-  std::vector<AuditRecord> records;
+  // The latest record of each machine (host and port): memory grows with the
+  // machines, not with the length of the logs. The latest is the one with
+  // the latest time; of two with the same time, the one read last.
+  std::map<std::pair<std::string, std::string>, AuditRecord> latest;
   uint64_t linesRead = 0;
-  // "FILE:LINE: reason" for each line skipped.
+  uint64_t records = 0;
+  uint64_t linesSkipped = 0;
+  // "FILE:LINE: reason" for the first skipped lines.
   std::vector<std::string> skipped;
+
+  void add(AuditRecord record);
+  void skip(std::string whereAndWhy);
 };
 
 // The record of one line, or none when it is not an audit record (not JSON,

@@ -90,7 +90,8 @@ TEST_F(TwoHostLogs, LatestResultPerMachineAndWhatIsStillToDo) {
   EXPECT_EQ(reading.skipped[0], bench.string() + ":4: torn last line (no line end), skipped");
   EXPECT_EQ(reading.skipped[1], branch.string() + ":4: not an audit line, skipped");
 
-  const Campaign c = campaignOf(reading.records);
+  EXPECT_EQ(reading.records, 3u + 4u);
+  const Campaign c = campaignOf(reading);
   ASSERT_EQ(c.latest.size(), 5u);
   struct Expected {
     const char* host;
@@ -150,8 +151,8 @@ TEST_F(TwoHostLogs, ATornRecordInFrontOfAWholeOneLosesOnlyItself) {
   LogReading reading;
   std::string error;
   ASSERT_TRUE(readAuditLog(bench.string(), reading, error));
-  ASSERT_EQ(reading.records.size(), 1u);
-  EXPECT_EQ(reading.records[0].port, "/dev/ttyUSB2");
+  ASSERT_EQ(reading.records, 1u);
+  EXPECT_EQ(reading.latest.begin()->second.port, "/dev/ttyUSB2");
   EXPECT_EQ(reading.skipped.size(), 1u);
 }
 
@@ -161,9 +162,23 @@ TEST_F(TwoHostLogs, AnOverlongLineIsSkippedUnheld) {
   LogReading reading;
   std::string error;
   ASSERT_TRUE(readAuditLog(bench.string(), reading, error));
-  EXPECT_EQ(reading.records.size(), 1u);
+  EXPECT_EQ(reading.records, 1u);
   ASSERT_EQ(reading.skipped.size(), 1u);
   EXPECT_NE(reading.skipped[0].find(":1: longer than an audit line"), std::string::npos);
+}
+
+TEST_F(TwoHostLogs, ManyForeignLinesAreCountedNotAllNamed) {
+  std::string garbage;
+  for (size_t n = 0; n < kSkippedLinesNamed + 50; ++n) garbage += "noise\n";
+  write(bench, garbage);
+  const MubtoolResult r = runMubtool({"report", "--json", bench.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("mubtool: 50 more lines skipped\n"), std::string::npos);
+  const auto v = parseJson(r.out);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->member("lines_skipped")->number, kSkippedLinesNamed + 50.0);
+  EXPECT_EQ(v->member("skipped")->items.size(), kSkippedLinesNamed);
+  EXPECT_TRUE(v->member("machines")->items.empty());
 }
 
 TEST(ReportCommand, UsageAndFileErrors) {
