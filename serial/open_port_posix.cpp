@@ -146,6 +146,7 @@ OpenResult openPort(const std::string& portName, uint32_t bitsPerSecond, Failure
                   : error == EBUSY                                     ? kBridgeDeviceInUse
                                                                        : kBridgeOpenFailed;
     result.detail = systemErrorText(error, "open " + portName);
+    result.systemError = static_cast<unsigned long>(error);
     return result;
   }
   // Another program's lock (or another mubtool's) means the port is busy;
@@ -155,6 +156,7 @@ OpenResult openPort(const std::string& portName, uint32_t bitsPerSecond, Failure
     ::close(fd);
     result.code = error == EWOULDBLOCK ? kBridgeDeviceInUse : kBridgeOpenFailed;
     result.detail = systemErrorText(error, "flock " + portName);
+    result.systemError = static_cast<unsigned long>(error);
     return result;
   }
   if (ioctl(fd, TIOCEXCL) != 0) {
@@ -162,6 +164,7 @@ OpenResult openPort(const std::string& portName, uint32_t bitsPerSecond, Failure
     ::close(fd);
     result.code = kBridgeOpenFailed;
     result.detail = systemErrorText(error, "TIOCEXCL " + portName + " (not a terminal device?)");
+    result.systemError = static_cast<unsigned long>(error);
     return result;
   }
   const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -176,6 +179,7 @@ OpenResult openPort(const std::string& portName, uint32_t bitsPerSecond, Failure
   if (const int error = port->configure(bitsPerSecond); error != 0) {
     result.code = kBridgeOpenFailed;
     result.detail = systemErrorText(error, "TCSETS2 " + portName);
+    result.systemError = static_cast<unsigned long>(error);
     return result;
   }
   ioctl(fd, TCFLSH, TCIOFLUSH);

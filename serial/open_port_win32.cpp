@@ -160,6 +160,7 @@ OpenResult openPort(const std::string& portName, uint32_t bitsPerSecond, Failure
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     result.detail = systemErrorText(error, "CreateFile " + path);
+    result.systemError = error;
     switch (error) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
@@ -177,7 +178,8 @@ OpenResult openPort(const std::string& portName, uint32_t bitsPerSecond, Failure
   auto backend = std::make_shared<ComBackend>(handle, path, std::move(onFailure));
   if (backend->configure(bitsPerSecond) != kBridgeOk) {
     result.code = kBridgeOpenFailed;
-    result.detail = systemErrorText(GetLastError(), "SetCommState " + path);
+    result.systemError = GetLastError();
+    result.detail = systemErrorText(result.systemError, "SetCommState " + path);
     return result;
   }
   PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);

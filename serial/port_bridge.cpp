@@ -1,5 +1,6 @@
 #include "serial/port_bridge.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -32,6 +33,8 @@ struct PortConnection {
   uint32_t lastOpenCode = kBridgeOk;
   bool everOpened = false;
   std::string lastOpenDetail;
+  unsigned long lastOpenSystemError = 0;
+  std::atomic<bool> lineFailed{false};
 };
 
 namespace {
@@ -65,7 +68,11 @@ uint32_t connectPort(BridgeDescriptor* descriptor, int32_t) {
     const std::lock_guard<std::mutex> lock(connection->mutex);
     connection->lastOpenCode = opened.code;
     connection->lastOpenDetail = opened.detail;
-    if (opened.code == kBridgeOk) connection->everOpened = true;
+    connection->lastOpenSystemError = opened.systemError;
+    if (opened.code == kBridgeOk) {
+      connection->everOpened = true;
+      connection->lineFailed = false;
+    }
   }
   if (opened.code != kBridgeOk) return opened.code;
   connection->replace(std::move(opened.backend));
@@ -76,12 +83,20 @@ uint32_t setPortMode(BridgeDescriptor* descriptor, const uint8_t* mode, int32_t 
   return setModeOn(backendOf(descriptor).get(), descriptor, mode, length);
 }
 
+// Notes a failed read or write on the connection before passing it on.
+uint32_t noted(BridgeDescriptor* descriptor, uint32_t result) {
+  if (result == kBridgeIoFailed) {
+    if (const auto connection = connectionOf(descriptor)) connection->lineFailed = true;
+  }
+  return result;
+}
+
 uint32_t writePort(BridgeDescriptor* descriptor, const uint8_t* data, int32_t count, int32_t* written) {
-  return writeOn(backendOf(descriptor).get(), descriptor, data, count, written);
+  return noted(descriptor, writeOn(backendOf(descriptor).get(), descriptor, data, count, written));
 }
 
 uint32_t readPort(BridgeDescriptor* descriptor, uint8_t* buffer, int32_t count, int32_t* received) {
-  return readOn(backendOf(descriptor).get(), descriptor, buffer, count, received);
+  return noted(descriptor, readOn(backendOf(descriptor).get(), descriptor, buffer, count, received));
 }
 
 uint32_t clearPort(BridgeDescriptor* descriptor) { return clearOn(backendOf(descriptor).get(), descriptor); }
@@ -122,6 +137,13 @@ bool PortBinding::everOpened() const {
   const std::lock_guard<std::mutex> lock(connection_->mutex);
   return connection_->everOpened;
 }
+
+unsigned long PortBinding::lastOpenSystemError() const {
+  const std::lock_guard<std::mutex> lock(connection_->mutex);
+  return connection_->lastOpenSystemError;
+}
+
+bool PortBinding::lineFailed() const { return connection_->lineFailed; }
 
 std::string PortBinding::lastOpenDetail() const {
   const std::lock_guard<std::mutex> lock(connection_->mutex);

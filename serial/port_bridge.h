@@ -29,6 +29,11 @@ class PortBinding {
   // True once the port opened at least once.
   bool everOpened() const;
   std::string lastOpenDetail() const;
+  // The system's error number of the last failed open (errno, GetLastError).
+  unsigned long lastOpenSystemError() const;
+  // True once a read or write on the port failed (kBridgeIoFailed) since it
+  // last opened: the line is gone, and every later call fails at once too.
+  bool lineFailed() const;
 
  private:
   const BridgeDescriptor& descriptor_;

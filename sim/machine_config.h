@@ -139,6 +139,9 @@ struct MachineConfig {
   uint32_t baudRate = 38400;
   uint32_t flashWriteDelayUs = 0;  // per data block, before the reply
   LoaderKind loader = LoaderKind::IgnoresNumbers;
+  // After a completed upgrade the machine answers with the software version
+  // the loader was sent (a real machine restarts into its new firmware).
+  bool adoptsPackageVersion = false;
   MachineFaults faults;
 };
 

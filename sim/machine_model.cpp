@@ -297,6 +297,7 @@ struct MachineModel::State {
       if (std::equal(incoming.begin(), incoming.end(), std::begin(kEndMarker))) finished = true;
       incoming.clear();
       if (finished) mode = Mode::Command;
+      if (finished && config.adoptsPackageVersion && loaderTexts[2]) config.softwareVersion = *loaderTexts[2];
       return;
     }
     if (incoming.size() < kDataFrameSize) return;

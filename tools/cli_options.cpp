@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/baud_rates.h"
+#include "tools/command.h"
 #include "tools/command_texts.h"
 
 namespace veltrin::mubtool {
@@ -39,37 +40,51 @@ std::string machineOptionsHelp() {
          std::to_string(defaults.connectTimeoutMs / 1000) + ")\n";
 }
 
-bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage, MachineCommandOptions& o,
+bool parseMachineOptions(const std::vector<std::string>& args, MachineCommandKind kind, MachineCommandOptions& o,
                          std::string& error) {
+  const bool withPackage = kind != MachineCommandKind::Identify;
+  const bool upgrade = kind == MachineCommandKind::Upgrade;
+  bool optionsEnded = false;
   for (size_t n = 1; n < args.size(); ++n) {
-    const std::string& arg = args[n];
-    if (arg == "--json") {
-      o.json = true;
+    const bool positional = optionsEnded || args[n].empty() || args[n][0] != '-' || args[n] == "-";
+    if (positional) {
+      if (!withPackage || o.packagePath) {
+        error = (withPackage ? "one package file only: " : "unexpected argument ") + args[n];
+        return false;
+      }
+      o.packagePath = args[n];
       continue;
     }
-    if (arg == "--allow-same-version" && withPackage) {
-      o.run.answers.allowSameVersion = true;
+    if (args[n] == "--") {
+      optionsEnded = true;
       continue;
     }
-    if (arg == "--allow-older" && withPackage) {
-      o.run.answers.allowOlder = true;
+    const auto [arg, inlineValue] = splitOption(args[n]);
+    bool* flag = arg == "--json"                           ? &o.json
+                 : arg == "--allow-same-version" && upgrade ? &o.run.answers.allowSameVersion
+                 : arg == "--allow-older" && upgrade        ? &o.run.answers.allowOlder
+                 : arg == "--skip-current" && upgrade       ? &o.run.skipCurrent
+                 : arg == "--verify" && upgrade             ? &o.run.verify
+                                                            : nullptr;
+    if (flag) {
+      if (inlineValue) {
+        error = arg + " takes no value";
+        return false;
+      }
+      *flag = true;
       continue;
     }
     const bool takesValue = arg == "--port" || arg == "--baud" || arg == "--connect-timeout" ||
-                            (arg == "--log" && withPackage);
+                            ((arg == "--log" || arg == "--verify-timeout") && upgrade);
     if (!takesValue) {
-      if (withPackage && !arg.empty() && arg[0] != '-' && !o.packagePath) {
-        o.packagePath = arg;
-        continue;
-      }
       error = "unknown option " + arg;
       return false;
     }
-    if (n + 1 >= args.size()) {
+    if (!inlineValue && n + 1 >= args.size()) {
       error = "missing value after " + arg;
       return false;
     }
-    const std::string& value = args[++n];
+    const std::string value = inlineValue ? *inlineValue : args[++n];
     unsigned long number = 0;
     if (arg == "--port") {
       if (value.empty()) {
@@ -78,6 +93,10 @@ bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage,
       }
       o.ports.push_back(value);
     } else if (arg == "--log") {
+      if (value.empty()) {
+        error = "--log needs a file name";
+        return false;
+      }
       o.logPath = value;
     } else if (arg == "--baud") {
       const int index = parseCount(value, number) && number <= UINT32_MAX ? baudIndexOf(static_cast<uint32_t>(number)) : -1;
@@ -87,11 +106,13 @@ bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage,
       }
       o.run.baudIndex = index;
     } else {
-      if (!parseCount(value, number) || number == 0 || number > 3600) {
-        error = "--connect-timeout takes seconds from 1 to 3600";
+      const unsigned long least = arg == "--verify-timeout" ? 2 : 1;  // the restart pause is 1 s
+      if (!parseCount(value, number) || number < least || number > 3600) {
+        error = arg + " takes seconds from " + std::to_string(least) + " to 3600";
         return false;
       }
-      o.run.connectTimeoutMs = static_cast<int32_t>(number * 1000);
+      (arg == "--verify-timeout" ? o.run.verifyTimeoutMs : o.run.connectTimeoutMs) =
+          static_cast<int32_t>(number * 1000);
     }
   }
   if (o.ports.empty()) {
@@ -99,11 +120,15 @@ bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage,
     return false;
   }
   if (withPackage && !o.packagePath) {
-    error = "upgrade needs a package file";
+    error = std::string(upgrade ? "upgrade" : "check") + " needs a package file";
     return false;
   }
   if (!withPackage && o.ports.size() != 1) {
     error = "identify takes one --port";
+    return false;
+  }
+  if (o.run.skipCurrent && (o.run.answers.allowSameVersion || o.run.answers.allowOlder)) {
+    error = "--skip-current cannot go with --allow-same-version or --allow-older";
     return false;
   }
   // The same port twice would run two sessions over one line.

@@ -1,7 +1,9 @@
 #pragma once
-// The options of `mubtool identify` and `mubtool upgrade`.
+// The options of mubtool's commands that reach machines: identify, check
+// and upgrade.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/machine_run.h"
@@ -17,12 +19,14 @@ struct MachineCommandOptions {
 };
 
 // False with `error` set for an unknown option, a missing value, a speed
-// not in the list or a bad time-out. `withPackage`: upgrade's one file.
-bool parseMachineOptions(const std::vector<std::string>& args, bool withPackage, MachineCommandOptions& options,
-                         std::string& error);
+// not in the list, a bad time-out or options that exclude each other.
+// `--name=value` is the same as `--name value`; after `--` every argument
+// is a file name.
+bool parseMachineOptions(const std::vector<std::string>& args, MachineCommandKind kind,
+                         MachineCommandOptions& options, std::string& error);
 
-// The options identify and upgrade share (port, speed, time-out), as help
-// lines, with the speeds and defaults taken from the tables.
+// The options identify, check and upgrade share (port, speed, time-out),
+// as help lines, with the speeds and defaults taken from the tables.
 std::string machineOptionsHelp();
 
 }  // namespace veltrin::mubtool

@@ -2,7 +2,9 @@
 // The shape every mubtool command has: arguments in (UTF-8, the command's
 // name first), exit code and output texts out. Only progress while machines
 // run goes to standard error as it happens; everything else is in the result.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/exit_codes.h"
@@ -24,6 +26,8 @@ struct Command {
 
 // "mubtool: REASON" on standard error.
 MubtoolResult failure(int exitCode, const std::string& reason);
+// "--name=value" as its name and value; any other argument as itself.
+std::pair<std::string, std::optional<std::string>> splitOption(const std::string& arg);
 // The reason, then the command's usage, with the usage-error exit code.
 MubtoolResult usageFailure(const std::string& reason, const std::string& usage);
 

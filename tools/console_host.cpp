@@ -73,7 +73,8 @@ void waitAtLeast(int32_t microseconds) {
 }  // namespace
 
 void ConsoleHost::pumpWait(int32_t microseconds) {
-  waitAtLeast(microseconds);
+  if (beforeBeep_) beforeBeep_ = false;
+  else waitAtLeast(microseconds);
   if (interrupted_ && stopReason_ == StopReason::None) stopRun(StopReason::Interrupted);
   if (watch_ && stopReason_ == StopReason::None) watch_();
   if (!timerArmed_) return;
@@ -91,7 +92,15 @@ std::string ConsoleHost::text(ControlId id) {
 
 void ConsoleHost::setText(ControlId id, const std::string& text) { texts_[id] = text; }
 
-void ConsoleHost::appendText(ControlId id, const std::string& text) { texts_[id] += text; }
+void ConsoleHost::appendText(ControlId id, const std::string& text) {
+  texts_[id] += text;
+  if (id != kMessagePanel) return;
+  // The panel's texts mark the run's steps: the start request goes out
+  // right after its text, and the completion's text comes just before the
+  // wait that leads to the beep.
+  if (text == upgrade_texts::kStarting) loaderEntered_ = true;
+  if (text.rfind(upgrade_texts::kCompletedPrefix, 0) == 0) beforeBeep_ = true;
+}
 
 void ConsoleHost::show(ControlId id, bool visible) {
   if (id == kProgressBar && visible) status_.setPhase(RunStatus::Phase::Transferring);

@@ -17,7 +17,9 @@
 namespace veltrin::mubtool {
 
 // Why a run was ended from outside the engine (first reason wins).
-enum class StopReason { None, Interrupted, PortInUse, NoConnection };
+// PortRefused: the port did not open for a reason no wait cures; LineLost:
+// a read or write on the open port failed.
+enum class StopReason { None, Interrupted, PortInUse, NoConnection, PortRefused, LineLost };
 
 // What the display thread may read of a run while it goes on.
 class RunStatus {
@@ -62,6 +64,9 @@ class ConsoleHost final : public Host {
   StopReason stopReason() const { return stopReason_; }
   // Every error box's text, in order, joined by line ends (GBK).
   const std::string& boxTexts() const { return boxes_; }
+  // True once the run asked the machine to enter its loader (the start
+  // request): from then on a failed run leaves the machine there.
+  bool loaderEntered() const { return loaderEntered_; }
 
   void pumpWait(int32_t microseconds) override;
   std::string text(ControlId id) override;
@@ -99,6 +104,9 @@ class ConsoleHost final : public Host {
   std::string boxes_;
   std::string title_;
   int progress_ = 0;
+  bool loaderEntered_ = false;
+  // The completion's wait before its beep: there is no beep without a window.
+  bool beforeBeep_ = false;
   int baudIndex_ = kOpeningBaudIndex;
   bool timerArmed_ = false;
   Clock::duration timerInterval_{};

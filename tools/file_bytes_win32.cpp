@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "core/win32/wide_text.h"
@@ -20,7 +21,9 @@ bool readFileBytes(const std::string& utf8Path, Bytes& out) {
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) out.insert(out.end(), buffer, buffer + n);
   const bool ok = std::ferror(f) == 0;
+  const int error = errno;
   std::fclose(f);
+  errno = error;
   return ok;
 }
 
@@ -28,7 +31,10 @@ bool writeFileBytes(const std::string& utf8Path, const Bytes& bytes) {
   FILE* f = _wfopen(widePath(utf8Path).c_str(), L"wb");
   if (f == nullptr) return false;
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  const int error = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written) errno = error;
+  return closed && written;
 }
 
 }  // namespace veltrin::mubtool

@@ -1,7 +1,7 @@
 #pragma once
 // Ctrl-C stops every run the way the stop button does: the flag is read by
-// each run's host inside every wait. SIGINT on Linux, the console's control
-// handler on Windows.
+// each run's host inside every wait. SIGINT, SIGTERM and SIGHUP on Linux
+// (where SIGPIPE is ignored), the console's control handler on Windows.
 #include <atomic>
 
 namespace veltrin::mubtool {

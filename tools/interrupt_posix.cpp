@@ -20,6 +20,12 @@ const std::atomic<bool>& interruptFlag() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A dropped ssh session or a closed terminal: the runs stop and report
+    // like on Ctrl-C, and the audit lines are written.
+    sigaction(SIGHUP, &action, nullptr);
+    // A reader of standard output that went away (`mubtool ... | head`)
+    // must not end the process before the runs and their log lines do.
+    signal(SIGPIPE, SIG_IGN);
     return true;
   }();
   (void)installed;

@@ -120,9 +120,7 @@ void LiveProgressLines::refresh() {
   draw(false);
 }
 
-void LiveProgressLines::finish() {
-  if (screen_.live) draw(true);
-}
+void LiveProgressLines::finish() { draw(screen_.live); }
 
 void LiveProgressLines::draw(bool force) {
   const Clock::time_point now = Clock::now();

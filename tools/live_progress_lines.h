@@ -33,7 +33,8 @@ class LiveProgressLines {
   LiveProgressLines(std::vector<WatchedRun> runs, uint64_t imageBytes, ProgressScreen screen);
   // Call often; it draws only when it is time to.
   void refresh();
-  // The last state of every line (live mode), before the summary.
+  // The last state of every line (plain lines: of those that changed),
+  // before the summary.
   void finish();
 
  private:

@@ -4,17 +4,22 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/bridge_api.h"
 #include "serial/port_list.h"
+#include "tools/audit_log.h"
 #include "tools/cli_options.h"
 #include "tools/command_texts.h"
 #include "tools/interrupt.h"
 #include "tools/json_text.h"
 #include "tools/live_progress_lines.h"
 #include "tools/package_file.h"
+#include "tools/run_notes.h"
 #include "tools/run_report.h"
 #include "tools/system_facts.h"
 #include "tools/terminal_text.h"
@@ -37,25 +42,77 @@ MubtoolResult noAdapter() {
                                             hex4(kBridgeProductId) + ") is connected");
 }
 
-// "auto" becomes every bridge adapter present now; other names stay.
-bool resolvePorts(std::vector<std::string>& ports) {
-  if (std::find(ports.begin(), ports.end(), "auto") == ports.end()) return true;
-  const std::vector<std::string> adapters = serial::bridgePortNames(serial::listSerialPorts());
-  std::vector<std::string> resolved;
-  for (const std::string& port : ports) {
-    if (port != "auto") resolved.push_back(port);
-    else resolved.insert(resolved.end(), adapters.begin(), adapters.end());
+// "auto" becomes every bridge adapter present now; other names stay. False
+// with `error` set when auto finds none, or when two names are one port.
+bool resolvePorts(std::vector<std::string>& ports, MubtoolResult& failed) {
+  if (std::find(ports.begin(), ports.end(), "auto") != ports.end()) {
+    const std::vector<std::string> adapters = serial::bridgePortNames(serial::listSerialPorts());
+    std::vector<std::string> resolved;
+    for (const std::string& port : ports) {
+      if (port != "auto") resolved.push_back(port);
+      else resolved.insert(resolved.end(), adapters.begin(), adapters.end());
+    }
+    std::sort(resolved.begin(), resolved.end());
+    resolved.erase(std::unique(resolved.begin(), resolved.end()), resolved.end());
+    ports = std::move(resolved);
+    if (ports.empty()) {
+      failed = noAdapter();
+      return false;
+    }
   }
-  std::sort(resolved.begin(), resolved.end());
-  resolved.erase(std::unique(resolved.begin(), resolved.end()), resolved.end());
-  ports = std::move(resolved);
-  return !ports.empty();
+  // Two names of one device (a by-id link and its ttyUSB node) would run
+  // two sessions over one line.
+  std::map<std::string, std::string> seen;
+  for (const std::string& port : ports) {
+    const auto [at, added] = seen.emplace(canonicalPortName(port), port);
+    if (!added) {
+      failed = failure(kExitUsageOrIo, at->second + " and " + port + " are the same port");
+      return false;
+    }
+  }
+  return true;
 }
 
 int worstCode(const std::vector<MachineReport>& reports) {
   int worst = kExitSuccess;
   for (const MachineReport& r : reports) worst = std::max(worst, r.exitCode);
   return worst;
+}
+
+// Runs `run` on every port at once, each in its own thread, with the
+// progress lines on standard error; `finished` is called (from the run's
+// thread) as soon as that machine's run ends.
+std::vector<MachineReport> runOnPorts(const std::vector<std::string>& ports, uint64_t imageBytes,
+                                      const std::function<MachineReport(const std::string&, RunStatus&)>& run,
+                                      const std::function<void(const MachineReport&)>& finished,
+                                      const std::function<void(const std::vector<WatchedRun>&)>& watch) {
+  const size_t count = ports.size();
+  std::vector<std::unique_ptr<RunStatus>> statuses;
+  std::vector<WatchedRun> watched;
+  for (const std::string& port : ports) {
+    statuses.push_back(std::make_unique<RunStatus>());
+    watched.push_back({port, statuses.back().get()});
+  }
+  std::vector<MachineReport> reports(count);
+  std::atomic<size_t> done{0};
+  std::vector<std::thread> threads;
+  for (size_t n = 0; n < count; ++n) {
+    threads.emplace_back([&, n] {
+      useShortSleeps();
+      reports[n] = run(ports[n], *statuses[n]);
+      finished(reports[n]);
+      ++done;
+    });
+  }
+  LiveProgressLines progress(watched, imageBytes, errorStreamIsTerminal());
+  while (done < count) {
+    progress.refresh();
+    if (watch) watch(watched);
+    std::this_thread::sleep_for(kProgressPoll);
+  }
+  for (std::thread& thread : threads) thread.join();
+  progress.finish();
+  return reports;
 }
 
 }  // namespace
@@ -66,6 +123,20 @@ std::string identifyUsage() {
 }
 std::string upgradeUsage() {
   return command_texts::kUpgradeUsage + machineOptionsHelp() + command_texts::kUpgradeOptions;
+}
+std::string checkUsage() { return command_texts::kCheckUsage + machineOptionsHelp() + command_texts::kCheckOptions; }
+std::string udevRuleUsage() { return command_texts::kUdevRuleUsage; }
+
+MubtoolResult udevRuleCommand(const std::vector<std::string>& args) {
+  if (args.size() > 1) return usageFailure("udev-rule takes no options", udevRuleUsage());
+  MubtoolResult r;
+  r.exitCode = kExitSuccess;
+  char rule[400];
+  std::snprintf(rule, sizeof(rule), command_texts::kUdevRule, static_cast<unsigned>(kBridgeVendorId),
+                static_cast<unsigned>(kBridgeProductId), static_cast<unsigned>(kBridgeVendorId),
+                static_cast<unsigned>(kBridgeProductId));
+  r.out = rule;
+  return r;
 }
 
 MubtoolResult portsCommand(const std::vector<std::string>& args) {
@@ -91,78 +162,90 @@ MubtoolResult portsCommand(const std::vector<std::string>& args) {
 MubtoolResult identifyCommand(const std::vector<std::string>& args) {
   MachineCommandOptions options;
   std::string error;
-  if (!parseMachineOptions(args, false, options, error)) return usageFailure(error, identifyUsage());
-  if (!resolvePorts(options.ports)) return noAdapter();
+  if (!parseMachineOptions(args, MachineCommandKind::Identify, options, error))
+    return usageFailure(error, identifyUsage());
+  MubtoolResult r;
+  if (!resolvePorts(options.ports, r)) return r;
   if (options.ports.size() != 1) return usageFailure("identify takes one port; auto found several", identifyUsage());
   RunStatus status;
   useShortSleeps();
   const MachineReport report = identifyMachine(options.ports[0], options.run, status, interruptFlag());
-  MubtoolResult r;
   r.exitCode = report.exitCode;
+  if (options.json) r.out = reportJson(report, MachineCommandKind::Identify);
   if (report.exitCode != kExitSuccess) {
-    r.err = "mubtool: " + report.port + ": " + terminalSafe(resultLine(report)) +
-            (report.detail.empty() ? "" : " (" + report.detail + ")") + "\n";
-    if (options.json) r.out = reportJson(report);
+    r.err = "mubtool: " + report.port + ": " + terminalSafe(resultLine(report)) + "\n" + runNotes({report});
     return r;
   }
-  const Identity identity = utf8Identity(report.identity);
-  r.out = options.json ? "{\"port\": " + jsonString(report.port) + ", " + identityJsonMembers(identity) + "}\n"
-                       : identityText(identity);
+  if (!options.json) r.out = identityText(utf8Identity(report.identity));
+  return r;
+}
+
+MubtoolResult checkCommand(const std::vector<std::string>& args) {
+  MachineCommandOptions options;
+  std::string error;
+  if (!parseMachineOptions(args, MachineCommandKind::Check, options, error)) return usageFailure(error, checkUsage());
+  MubtoolResult r;
+  const std::optional<PackageFile> package = loadPackageFile(*options.packagePath, r);
+  if (!package) return r;
+  if (!resolvePorts(options.ports, r)) return r;
+  const std::atomic<bool>& interrupted = interruptFlag();
+  const std::vector<MachineReport> reports = runOnPorts(
+      options.ports, 0,
+      [&](const std::string& port, RunStatus& status) {
+        return checkMachine(port, package->record, options.run, status, interrupted);
+      },
+      [](const MachineReport&) {}, nullptr);
+  if (options.json) {
+    for (const MachineReport& report : reports) r.out += reportJson(report, MachineCommandKind::Check);
+  } else {
+    r.out = planTable(reports);
+  }
+  r.err = runNotes(reports);
+  r.exitCode = worstCode(reports);
   return r;
 }
 
 MubtoolResult upgradeCommand(const std::vector<std::string>& args) {
   MachineCommandOptions options;
   std::string error;
-  if (!parseMachineOptions(args, true, options, error)) return usageFailure(error, upgradeUsage());
+  if (!parseMachineOptions(args, MachineCommandKind::Upgrade, options, error))
+    return usageFailure(error, upgradeUsage());
+  const std::atomic<bool>& interrupted = interruptFlag();  // SIGPIPE ignored from here on
   MubtoolResult r;
   const std::optional<PackageFile> package = loadPackageFile(*options.packagePath, r);
   if (!package) return r;
-  if (!resolvePorts(options.ports)) return noAdapter();
-  const std::atomic<bool>& interrupted = interruptFlag();
+  if (!resolvePorts(options.ports, r)) return r;
+  // The audit trail before any port: a log that cannot be written must not
+  // follow a machine that was changed.
+  AuditLog log;
+  if (options.logPath && !log.open(*options.logPath, error))
+    return failure(kExitUsageOrIo, "cannot write " + *options.logPath + ": " + error);
 
-  const size_t count = options.ports.size();
-  std::vector<std::unique_ptr<RunStatus>> statuses;
-  std::vector<WatchedRun> watched;
-  for (const std::string& port : options.ports) {
-    statuses.push_back(std::make_unique<RunStatus>());
-    watched.push_back({port, statuses.back().get()});
-  }
-  std::vector<MachineReport> reports(count);
-  std::atomic<size_t> finished{0};
-  std::vector<std::thread> threads;
-  for (size_t n = 0; n < count; ++n) {
-    threads.emplace_back([&, n] {
-      useShortSleeps();
-      reports[n] = upgradeMachine(options.ports[n], package->record, options.run, *statuses[n], interrupted);
-      ++finished;
-    });
-  }
-  LiveProgressLines progress(watched, package->record.image.size(), errorStreamIsTerminal());
-  while (finished < count) {
-    progress.refresh();
-    std::this_thread::sleep_for(kProgressPoll);
-  }
-  for (std::thread& thread : threads) thread.join();
-  progress.finish();
+  const PackageIdentity identity{summarize(package->record), package->fileSha256};
+  const std::string host = hostName();
+  std::mutex logMutex;
+  std::string logErrors;
+  const std::vector<MachineReport> reports = runOnPorts(
+      options.ports, package->record.image.size(),
+      [&](const std::string& port, RunStatus& status) {
+        return upgradeMachine(port, package->record, options.run, status, interrupted);
+      },
+      [&](const MachineReport& report) {
+        if (!options.logPath) return;
+        std::string reason;
+        if (log.append(auditLine(report, identity, utcTimeNow(), host), reason)) return;
+        const std::lock_guard<std::mutex> lock(logMutex);
+        logErrors += "mubtool: cannot append " + report.port + "'s line to " + *options.logPath + ": " + reason + "\n";
+      },
+      nullptr);
 
   if (options.json) {
-    for (const MachineReport& report : reports) r.out += reportJson(report);
+    for (const MachineReport& report : reports) r.out += reportJson(report, MachineCommandKind::Upgrade);
   } else {
     r.out = summaryTable(reports);
   }
-  r.exitCode = worstCode(reports);
-  if (options.logPath) {
-    const PackageIdentity identity{summarize(package->record), package->fileSha256};
-    const std::string time = utcTimeNow();
-    const std::string host = hostName();
-    for (const MachineReport& report : reports) {
-      if (!appendToFile(*options.logPath, auditLine(report, identity, time, host))) {
-        r.err += "mubtool: cannot append to " + *options.logPath + "\n";
-        r.exitCode = std::max(r.exitCode, static_cast<int>(kExitUsageOrIo));
-      }
-    }
-  }
+  r.err = runNotes(reports) + logErrors;
+  r.exitCode = logErrors.empty() ? worstCode(reports) : static_cast<int>(kExitLogFailed);
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include "tools/package_commands.h"
 #include "tools/report_command.h"
 #include "tools/report_texts.h"
+#include "tools/tool_version.h"
 
 namespace veltrin::mubtool {
 namespace {
@@ -19,7 +20,9 @@ constexpr Command kCommands[] = {
     {"inspect", kInspectSummary, inspectUsage, inspectCommand},
     {"ports", kPortsSummary, portsUsage, portsCommand},
     {"identify", kIdentifySummary, identifyUsage, identifyCommand},
+    {"check", kCheckSummary, checkUsage, checkCommand},
     {"upgrade", kUpgradeSummary, upgradeUsage, upgradeCommand},
+    {"udev-rule", kUdevRuleSummary, udevRuleUsage, udevRuleCommand},
     {"report", report_texts::kSummary, reportUsage, reportCommand},
 };
 
@@ -47,6 +50,7 @@ MubtoolResult help(const std::string& text) {
 MubtoolResult runMubtool(const std::vector<std::string>& args) {
   if (args.empty()) return usageFailure("no command", commandList());
   if (isHelp(args[0])) return help(commandList());
+  if (args[0] == "--version") return help(std::string("mubtool ") + toolVersion() + "\n");
   const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&](const Command& c) { return args[0] == c.name; });
   if (command == std::end(kCommands)) return usageFailure("unknown command " + args[0], commandList());

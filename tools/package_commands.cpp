@@ -26,15 +26,16 @@ std::string inspectUsage() { return command_texts::kInspectUsage; }
 
 MubtoolResult packCommand(const std::vector<std::string>& args) {
   PackArgs a;
-  for (size_t n = 1; n < args.size(); n += 2) {
-    if (n + 1 >= args.size()) return usageFailure("missing value after " + args[n], packUsage());
-    const std::string& value = args[n + 1];
-    if (args[n] == "--id") a.id = value;
-    else if (args[n] == "--hw") a.hw = value;
-    else if (args[n] == "--sw") a.sw = value;
-    else if (args[n] == "--image") a.image = value;
-    else if (args[n] == "-o") a.out = value;
-    else return usageFailure("unknown option " + args[n], packUsage());
+  for (size_t n = 1; n < args.size(); ++n) {
+    const auto [name, inlineValue] = splitOption(args[n]);
+    if (!inlineValue && n + 1 >= args.size()) return usageFailure("missing value after " + name, packUsage());
+    const std::string value = inlineValue ? *inlineValue : args[++n];
+    if (name == "--id") a.id = value;
+    else if (name == "--hw") a.hw = value;
+    else if (name == "--sw") a.sw = value;
+    else if (name == "--image") a.image = value;
+    else if (name == "-o" || name == "--output") a.out = value;
+    else return usageFailure("unknown option " + name, packUsage());
   }
   if (!a.id || !a.hw || !a.sw || !a.image || !a.out)
     return usageFailure("pack needs --id, --hw, --sw, --image and -o", packUsage());
@@ -50,8 +51,13 @@ MubtoolResult packCommand(const std::vector<std::string>& args) {
     }
   }
   Bytes image;
-  if (!readFileBytes(*a.image, image)) return failure(kExitUsageOrIo, "cannot read " + *a.image);
+  if (!readFileBytes(*a.image, image)) return failure(kExitUsageOrIo, fileFailure("read", *a.image));
   if (image.empty()) return failure(kExitUsageOrIo, *a.image + " is empty");
+  if (image.size() > kMaxImageSize) {
+    return failure(kExitUsageOrIo, *a.image + " holds " + std::to_string(image.size()) +
+                                       " bytes; a package takes an image of at most " +
+                                       std::to_string(kMaxImageSize) + " bytes (32 MiB)");
+  }
 
   const std::string key = packageKey();
   const Bytes file = writePackage(packageFields(texts[0], texts[1], texts[2], image), key);
@@ -63,7 +69,7 @@ MubtoolResult packCommand(const std::vector<std::string>& args) {
       check.record.image != image) {
     return failure(kExitUsageOrIo, "the texts do not survive as package fields (line break or field key inside?)");
   }
-  if (!writeFileBytes(*a.out, file)) return failure(kExitUsageOrIo, "cannot write " + *a.out);
+  if (!writeFileBytes(*a.out, file)) return failure(kExitUsageOrIo, fileFailure("write", *a.out));
   MubtoolResult r;
   r.exitCode = kExitSuccess;
   return r;
@@ -72,8 +78,10 @@ MubtoolResult packCommand(const std::vector<std::string>& args) {
 MubtoolResult inspectCommand(const std::vector<std::string>& args) {
   bool json = false;
   std::optional<std::string> path;
+  bool optionsEnded = false;
   for (size_t n = 1; n < args.size(); ++n) {
-    if (args[n] == "--json") json = true;
+    if (!optionsEnded && args[n] == "--") optionsEnded = true;
+    else if (!optionsEnded && args[n] == "--json") json = true;
     else if (path) return usageFailure("inspect takes one file", inspectUsage());
     else path = args[n];
   }

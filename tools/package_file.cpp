@@ -11,7 +11,7 @@ namespace veltrin::mubtool {
 std::optional<PackageFile> loadPackageFile(const std::string& path, MubtoolResult& failed) {
   Bytes data;
   if (!readFileBytes(path, data)) {
-    failed = failure(kExitUsageOrIo, "cannot read " + path);
+    failed = failure(kExitUsageOrIo, fileFailure("read", path));
     return std::nullopt;
   }
   PackageFile file;

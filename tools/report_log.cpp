@@ -65,7 +65,7 @@ std::optional<AuditRecord> auditRecordOf(const std::string& line) {
   if (const JsonValue* v = json->member("verified"); v != nullptr && v->kind == JsonValue::Kind::Bool)
     r.verified = v->boolean;
   r.plan = json->textOf("plan");
-  r.toolVersion = json->textOf("version");
+  r.toolVersion = json->textOf("tool_version");
   return r;
 }
 

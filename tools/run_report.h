@@ -16,10 +16,15 @@ struct PackageIdentity {
 
 // One line per machine: port, identity before, result, elapsed seconds.
 std::string summaryTable(const std::vector<MachineReport>& reports);
-// One JSON object and a line end.
-std::string reportJson(const MachineReport& report);
+// check's table: one row per machine with port, identity, plan, message.
+std::string planTable(const std::vector<MachineReport>& reports);
+// One JSON object and a line end, of the same members whatever the outcome:
+// port, machine, (check: plan and reason), result, exit_code, message,
+// detail, elapsed_s, (upgrade: frames_resent, reply_latency_ms, verified,
+// machine_after), tool_version. `prefix`: members that go first.
+std::string reportJson(const MachineReport& report, MachineCommandKind kind, const std::string& prefix = "");
 // One JSON line for the audit trail: time, host, port, package, identity
-// before, result, elapsed and frames resent.
+// before, the upgrade's result members and the tool's version.
 std::string auditLine(const MachineReport& report, const PackageIdentity& package, const std::string& utcTime,
                       const std::string& hostName);
 
@@ -27,5 +32,11 @@ std::string auditLine(const MachineReport& report, const PackageIdentity& packag
 std::string resultLine(const MachineReport& report);
 // The outcome as a word for scripts: "completed", "refused", ...
 const char* outcomeName(int exitCode);
+// The report's outcome word: outcomeName, or "already-current" for a
+// machine --skip-current left alone.
+const char* resultName(const MachineReport& report);
+// check's plan for the machine: "upgrade", "same-version", "older-version",
+// "refused", or nullptr when it was not identified.
+const char* planName(const MachineReport& report);
 
 }  // namespace veltrin::mubtool

@@ -13,7 +13,19 @@ bool errorStreamIsTerminal();
 // Lets the calling thread's short sleeps end on time: the engine's waits of
 // a few microseconds run once or twice per data frame.
 void useShortSleeps();
-// Appends `text` to the file, creating it; false on any failure.
-bool appendToFile(const std::string& utf8Path, const std::string& text);
+
+// The system's text for an error number (errno, GetLastError()).
+std::string systemErrorReason(unsigned long error);
+
+// The name under which two spellings of one port compare equal: the real
+// path of a device (symlinks such as /dev/serial/by-id/... resolved), or
+// the COM port's name without its \\.\ prefix, in capitals. A name that
+// names nothing stays as it is.
+std::string canonicalPortName(const std::string& port);
+
+// Why a port did not open, as far as waiting goes: the kinds that no wait
+// cures fail the run at once.
+enum class OpenFailure { Curable, NoSuchDevice, NotATerminal, PermissionDenied };
+OpenFailure classifyOpenFailure(unsigned long systemError);
 
 }  // namespace veltrin::mubtool

@@ -1,7 +1,11 @@
+#include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "tools/system_facts.h"
@@ -28,14 +32,31 @@ void useShortSleeps() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 bool errorStreamIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-bool appendToFile(const std::string& utf8Path, const std::string& text) {
-  // One write per line on an O_APPEND file: runs of several processes
-  // sharing one log do not mix their lines.
-  const int fd = ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const ssize_t n = ::write(fd, text.data(), text.size());
-  const bool closed = ::close(fd) == 0;
-  return n == static_cast<ssize_t>(text.size()) && closed;
+std::string systemErrorReason(unsigned long error) { return std::strerror(static_cast<int>(error)); }
+
+std::string canonicalPortName(const std::string& port) {
+  char* real = ::realpath(port.c_str(), nullptr);
+  if (real == nullptr) return port;
+  std::string name = real;
+  std::free(real);
+  return name;
+}
+
+OpenFailure classifyOpenFailure(unsigned long systemError) {
+  switch (systemError) {
+    case EACCES:
+    case EPERM:
+      return OpenFailure::PermissionDenied;
+    case ENOTTY:
+    case EINVAL:  // a device that is no terminal may refuse the terminal calls so
+      return OpenFailure::NotATerminal;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return OpenFailure::NoSuchDevice;
+    default:
+      return OpenFailure::Curable;
+  }
 }
 
 }  // namespace veltrin::mubtool

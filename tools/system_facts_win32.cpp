@@ -7,12 +7,6 @@
 
 namespace veltrin::mubtool {
 
-namespace {
-
-std::wstring wide(const std::string& utf8) { return *toWide(utf8, kUtf8CodePage); }
-
-}  // namespace
-
 std::string hostName() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
@@ -40,14 +34,44 @@ bool errorStreamIsTerminal() {
   return SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != FALSE;
 }
 
-bool appendToFile(const std::string& utf8Path, const std::string& text) {
-  HANDLE file = CreateFileW(wide(utf8Path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == text.size();
+std::string systemErrorReason(unsigned long error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0,
+                                      nullptr);
+  std::string reason = "Error " + std::to_string(error);
+  if (length > 0 && text != nullptr) {
+    std::wstring message(text, length);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L'.'))
+      message.pop_back();
+    if (const auto utf8 = fromWide(message, kUtf8CodePage)) reason = *utf8;
+  }
+  if (text != nullptr) LocalFree(text);
+  return reason;
+}
+
+std::string canonicalPortName(const std::string& port) {
+  std::string name = port.rfind("\\\\.\\", 0) == 0 ? port.substr(4) : port;
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+OpenFailure classifyOpenFailure(unsigned long systemError) {
+  switch (systemError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return OpenFailure::NoSuchDevice;
+    case ERROR_INVALID_FUNCTION:  // SetCommState on something that is no port
+    case ERROR_INVALID_HANDLE:
+    case ERROR_NOT_SUPPORTED:
+      return OpenFailure::NotATerminal;
+    default:
+      return OpenFailure::Curable;  // access denied is a port in use on Windows
+  }
 }
 
 }  // namespace veltrin::mubtool

@@ -9,6 +9,7 @@
 #include "link/transport.h"
 #include "upgrade/data_frame.h"
 #include "upgrade/number_text.h"
+#include "upgrade/package_checks.h"
 #include "upgrade/loader_codes.h"
 #include "upgrade/run_limits.h"
 #include "upgrade/upgrade_texts.h"
@@ -54,27 +55,19 @@ RunOutcome deviceLost(Session& s) {
   return failWithBox(s, kDeviceLostPanel, kDeviceLostBox, RunOutcome::DeviceLost);
 }
 
-struct Identity {
-  std::string programNumber;
-  std::string hardwareVersion;
-  std::string softwareVersion;
-};
-
-// The compatibility checks; true when the run may go on.
-bool passChecks(Session& s, const PackageRecord& package, const Identity& machine) {
-  if (machine.programNumber == kUpgradeToolProgram) return true;
-  const bool marked = hasProductionMarker(s.host.windowTitle());
-
-  if (machine.hardwareVersion != package.hardwareVersion && isRunning(s))
-    return refuse(s, kHardwareMismatch, true);
-  if (machine.programNumber != package.programNumber && !marked && isRunning(s))
-    return refuse(s, kModelMismatch, true);
-  if (machine.softwareVersion == package.softwareVersion && !marked && isRunning(s) &&
-      !ask(s, kSameVersionQuestion))
-    return refuse(s, kSameVersionCancelled, false);
-  const double newer = leadingNumber(machine.softwareVersion) - leadingNumber(package.softwareVersion);
-  if (newer > kOlderVersionThreshold && !marked && isRunning(s) && !ask(s, kOlderVersionQuestion))
-    return refuse(s, kOlderVersionCancelled, false);
+// The compatibility checks; true when the run may go on. A stop while a
+// check is made lets the run go on to notice it.
+bool passChecks(Session& s, const PackageRecord& package, const MachineTexts& machine) {
+  if (!isRunning(s)) return true;
+  switch (judgePackage(machine, package, hasProductionMarker(s.host.windowTitle()))) {
+    case PackageVerdict::Fits: return true;
+    case PackageVerdict::HardwareMismatch: return refuse(s, kHardwareMismatch, true);
+    case PackageVerdict::ModelMismatch: return refuse(s, kModelMismatch, true);
+    case PackageVerdict::SameVersion:
+      return ask(s, kSameVersionQuestion) || refuse(s, kSameVersionCancelled, false);
+    case PackageVerdict::OlderVersion:
+      return ask(s, kOlderVersionQuestion) || refuse(s, kOlderVersionCancelled, false);
+  }
   return true;
 }
 
@@ -257,7 +250,7 @@ RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
 RunOutcome run(Session& s, const PackageRecord& package, RunReport& report) {
   if (package.image.empty()) return RunOutcome::Refused;
 
-  const Identity machine{s.host.text(kMachineProgramNumber), s.host.text(kMachineHardwareVersion),
+  const MachineTexts machine{s.host.text(kMachineProgramNumber), s.host.text(kMachineHardwareVersion),
                          s.host.text(kMachineSoftwareVersion)};
   if (!passChecks(s, package, machine)) return RunOutcome::Refused;
   // A stop while a question was up: the machine has not been asked to enter

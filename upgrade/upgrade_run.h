@@ -7,6 +7,7 @@
 // mix into it. The machine's identity is read from kMachineProgramNumber,
 // kMachineHardwareVersion and kMachineSoftwareVersion, where connectAndIdentify left it.
 #include <cstdint>
+#include <optional>
 
 #include "core/program_state.h"
 
@@ -24,6 +25,7 @@ enum class RunOutcome {
 struct RunReport {
   RunOutcome outcome = RunOutcome::Stopped;
   int32_t framesResent = 0;  // data frames sent again after a NAK
+  std::optional<double> replyLatencyMs;  // how long the machine took to answer a data frame
 };
 
 RunReport runUpgrade(Session& session, const PackageRecord& package);

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "machine-sim: %s\n", error.c_str());
     return 2;
   }
+  config.adoptsPackageVersion = !options.keepVersion;
   sim::MachineModel model(config);
   model.setBaudRate(options.baudRate);
 

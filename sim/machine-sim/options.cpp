@@ -26,6 +26,10 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       options.help = true;
       continue;
     }
+    if (option == "--keep-version") {
+      options.keepVersion = true;
+      continue;
+    }
     if (option == "--exit-after-upgrade") {
       options.exitAfterUpgrade = true;
       continue;

@@ -8,8 +8,8 @@
 # usage: ansible_playbook.sh MUBTOOL MACHINE_SIM SOURCE_DIR
 #   77 when ansible-playbook is missing, or mubtool has no check command.
 set -u
-mubtool=$1
-sim=$2
+mubtool=$(realpath "$1")
+sim=$(realpath "$2")
 source_dir=$3
 command -v ansible-playbook >/dev/null || { echo "SKIP: no ansible-playbook"; exit 77; }
 "$mubtool" check --help >/dev/null 2>&1 || { echo "SKIP: this mubtool has no check command"; exit 77; }
@@ -24,6 +24,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
+  [ -s "$work/play.out" ] && { echo "--- the last play:"; tail -n 80 "$work/play.out"; }
   exit 1
 }
 program_gbk='\xB5\xE3\xB3\xAE\xBB\xFA'

@@ -59,8 +59,17 @@ identify)
     fail "identify text"
   "$mubtool" identify --port "$(port_of m)" --baud 115200 --json >"$work/out" 2>"$work/err"
   expect_code 0 $? "identify --json"
-  grep -qx "{\"port\": \"$(port_of m)\", \"program_number\": \"$program_utf8\", \"hardware_version\": \"HW-2\", \"software_version\": \"V1.5\"}" \
+  version=$("$mubtool" --version) || fail "--version"
+  [[ $version =~ ^mubtool\ [0-9]+\.[0-9]+ ]] || fail "--version printed: $version"
+  version=${version#mubtool }
+  grep -qx "{\"port\": \"$(port_of m)\", \"machine\": {\"program_number\": \"$program_utf8\", \"hardware_version\": \"HW-2\", \"software_version\": \"V1.5\"}, \"result\": \"completed\", \"exit_code\": 0, \"message\": \".*\", \"detail\": null, \"elapsed_s\": [0-9.]*, \"tool_version\": \"$version\"}" \
     "$work/out" || fail "identify json: $(cat "$work/out")"
+  # A failure has the same members (one shape per command); --opt=value works.
+  "$mubtool" identify --port=/dev/does-not-exist --json >"$work/out2" 2>"$work/err"
+  expect_code 12 $? "identify of a missing port"
+  members() { sed 's/"machine": {[^}]*}/"machine": null/' "$1" | grep -o '"[a-z_]*": ' | tr -d '\n'; }
+  [ "$(members "$work/out")" = "$(members "$work/out2")" ] || fail "two shapes: $(cat "$work/out" "$work/out2")"
+  grep -q '"machine": null, "result": "connection-failed", "exit_code": 12' "$work/out2" || fail "$(cat "$work/out2")"
   # The model check's closing byte 0x18 reached the machine.
   grep -q '^18 $' "$work/m.log" || fail "no 0x18 after identify"
   ;;
@@ -163,7 +172,8 @@ ctrl-c)
 
 machine-gone)
   # The other end of the line disappears mid-transfer, like a pulled adapter
-  # while the program waits for a reply: the replies stopped coming.
+  # while the program waits for a reply: the read fails, the device is lost,
+  # at once and without spinning on the failing port.
   make_package p 2.0 64
   start_sim m --set softwareVersion=1.0 --set flashWriteDelayUs=20000
   "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --json >"$work/out" 2>"$work/err" &
@@ -175,9 +185,239 @@ machine-gone)
   kill "${sims[0]}"
   wait "${sims[0]}" 2>/dev/null
   wait $tool
-  expect_code 15 $? "machine gone"
-  grep -q '"result": "communication-failed", "exit_code": 15, "message": "升级失败！！！通讯超时。"' "$work/out" ||
+  # 15 would mean it waited out the reply limits on the failing port.
+  expect_code 16 $? "machine gone"
+  grep -q '"result": "device-lost", "exit_code": 16, "message": "设备被拔出或其他错误' "$work/out" ||
     fail "json: $(cat "$work/out")"
+  grep -q 'switch it off and on before retrying' "$work/err" || fail "no power-cycle note: $(cat "$work/err")"
+  ;;
+
+log-first)
+  # A --log that cannot be written fails before any port is touched, with
+  # the system's reason.
+  make_package p 2.0 8
+  start_sim m --set softwareVersion=1.0
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --json --log "$work/no/such/dir/audit.log" \
+    >"$work/out" 2>"$work/err"
+  expect_code 2 $? "unwritable log"
+  grep -q "cannot write $work/no/such/dir/audit.log: No such file or directory" "$work/err" || fail "$(cat "$work/err")"
+  [ ! -s "$work/m.log" ] || fail "the machine was reached: $(cat "$work/m.log")"
+  [ ! -s "$work/out" ] || fail "results printed: $(cat "$work/out")"
+  ;;
+
+log-fails-after-run)
+  # The log opens, but its lines cannot be written (the file-size limit of
+  # 0 makes every append fail): above every machine's code, also above a
+  # failed machine's.
+  make_package p 2.0 8
+  start_sim ok --set softwareVersion=1.0
+  start_sim bad --set softwareVersion=1.0 --set blockFault=lostReply --set blockFaultAt=2
+  # Output through a pipe: the limit would stop writes to files as well.
+  (ulimit -f 0; trap '' XFSZ; exec "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --log "$work/audit.log" \
+    --port "$(port_of ok)" --port "$(port_of bad)" 2>&1) | cat >"$work/out"
+  code=${PIPESTATUS[0]}
+  cp "$work/out" "$work/err"
+  expect_code 20 "$code" "log failure after a completed and a failed machine"
+  cmp -s "$work/ok.bin" "$work/p.img" || fail "the good machine was not upgraded"
+  grep -q '"exit_code": 0' "$work/out" && grep -q '"exit_code": 15' "$work/out" || fail "results: $(cat "$work/out")"
+  [ "$(grep -c "cannot append .* to $work/audit.log: File too large" "$work/err")" -eq 2 ] || fail "$(cat "$work/err")"
+  ;;
+
+hangup-and-broken-pipe)
+  # SIGHUP (a dropped ssh session) stops the run like Ctrl-C, with its audit
+  # line; a reader of standard output that went away loses nothing either.
+  make_package p 2.0 64
+  start_sim m --set softwareVersion=1.0 --set flashWriteDelayUs=20000
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --log "$work/audit.log" \
+    >"$work/out" 2>"$work/err" &
+  tool=$!
+  for _ in $(seq 200); do
+    [ "$(grep -c '^01 ' "$work/m.log")" -ge 10 ] && break
+    sleep 0.05
+  done
+  kill -HUP $tool
+  wait $tool
+  expect_code 14 $? "SIGHUP"
+  grep -q '"result": "stopped", "exit_code": 14' "$work/audit.log" || fail "audit: $(cat "$work/audit.log")"
+  grep -q "升级被停止！" "$work/out" || fail "table: $(cat "$work/out")"
+
+  make_package q 2.0 8
+  start_sim n --set softwareVersion=1.0
+  "$mubtool" upgrade "$work/q.mub" --baud 115200 --port "$(port_of n)" --json --log "$work/audit2.log" 2>"$work/err" |
+    true
+  code=${PIPESTATUS[0]}
+  expect_code 0 "$code" "upgrade into a closed pipe"
+  cmp -s "$work/n.bin" "$work/q.img" || fail "image"
+  grep -q '"result": "completed", "exit_code": 0' "$work/audit2.log" || fail "audit: $(cat "$work/audit2.log")"
+  ;;
+
+open-refused)
+  # Opens that no wait cures fail at once (the time-out is 30 s), with the
+  # system's reason in the text output and, for permission, what to do.
+  start_sim m --set softwareVersion=1.0
+  started=$(date +%s)
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$mubtool" identify --port "$(port_of m)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 12 $? "permission denied"
+  grep -q 'Permission denied' "$work/err" || fail "no reason: $(cat "$work/err")"
+  grep -q 'dialout group.*mubtool udev-rule' "$work/err" || fail "no hint: $(cat "$work/err")"
+  make_package p 2.0 8
+  "$mubtool" upgrade "$work/p.mub" --port /dev/null >"$work/out" 2>"$work/err"
+  expect_code 12 $? "not a terminal"
+  grep -q '/dev/null .*-  .*USB设备其他错误' "$work/out" || fail "table: $(cat "$work/out")"
+  grep -q 'Inappropriate ioctl for device' "$work/err" && grep -q 'not a serial port' "$work/err" ||
+    fail "no reason: $(cat "$work/err")"
+  [ $(($(date +%s) - started)) -lt 10 ] || fail "waited for the time-out"
+  "$mubtool" udev-rule >"$work/out" || fail "udev-rule"
+  grep -q '^SUBSYSTEM=="tty", ATTRS{idVendor}=="0e6a", ATTRS{idProduct}=="0103", GROUP="dialout"' "$work/out" ||
+    fail "rule: $(cat "$work/out")"
+  ;;
+
+same-port-twice)
+  # One device under two names (a symlink like /dev/serial/by-id/...) is
+  # one line: refused before anything runs.
+  make_package p 2.0 8
+  start_sim m --set softwareVersion=1.0
+  ln -s "$(port_of m)" "$work/by-id-link"
+  "$mubtool" upgrade "$work/p.mub" --port "$(port_of m)" --port "$work/by-id-link" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "same port twice"
+  grep -q "are the same port" "$work/err" || fail "$(cat "$work/err")"
+  [ ! -s "$work/m.log" ] || fail "the machine was reached"
+  # -- ends the options: a package whose name starts with a dash.
+  cp "$work/p.mub" "$work/-p.mub"
+  (cd "$work" && "$mubtool" upgrade --port="$(port_of m)" --baud=115200 -- -p.mub >"$work/out" 2>"$work/err")
+  expect_code 0 $? "upgrade with --opt=value and --"
+  cmp -s "$work/m.bin" "$work/p.img" || fail "image"
+  ;;
+
+file-errors)
+  # File errors name the system's reason; pack names the image's size bound.
+  "$mubtool" pack --id A --hw B --sw C --image "$work/absent.bin" -o "$work/x.mub" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "pack of a missing image"
+  grep -q "cannot read $work/absent.bin: No such file or directory" "$work/err" || fail "$(cat "$work/err")"
+  truncate -s $((32 * 1024 * 1024 + 1)) "$work/big.bin"
+  "$mubtool" pack --id A --hw B --sw C --image "$work/big.bin" -o "$work/x.mub" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "pack of an image over the bound"
+  grep -q "holds 33554433 bytes; a package takes an image of at most 33554432 bytes" "$work/err" ||
+    fail "$(cat "$work/err")"
+  [ ! -e "$work/x.mub" ] || fail "a package was written"
+  head -c 100 /dev/urandom >"$work/small.bin"
+  "$mubtool" pack --id A --hw B --sw C --image "$work/small.bin" -o "$work/no/dir/x.mub" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "pack into a missing folder"
+  grep -q "cannot write $work/no/dir/x.mub: No such file or directory" "$work/err" || fail "$(cat "$work/err")"
+  "$mubtool" upgrade "$work/absent.mub" --port /dev/null >"$work/out" 2>"$work/err"
+  expect_code 2 $? "upgrade of a missing package"
+  grep -q "cannot read $work/absent.mub: No such file or directory" "$work/err" || fail "$(cat "$work/err")"
+  ;;
+
+check)
+  # What upgrade would do, on four machines: one runs the package's version,
+  # one a newer, one an older, one is another model. Nothing is started.
+  make_package p 2.0 8
+  start_sim current --set softwareVersion=2.0
+  start_sim newer --set softwareVersion=3.1
+  start_sim older --set softwareVersion=1.0
+  start_sim other --set softwareVersion=1.0 --set programNumber=OTHER
+  all=(--port "$(port_of current)" --port "$(port_of newer)" --port "$(port_of older)" --port "$(port_of other)")
+  "$mubtool" check "$work/p.mub" --baud 115200 --json "${all[@]}" >"$work/out" 2>"$work/err"
+  expect_code 10 $? "the refused machine's code is the highest"
+  [ "$(wc -l <"$work/out")" -eq 4 ] || fail "one object per machine: $(cat "$work/out")"
+  expect_plan() { # NAME PLAN REASON EXIT_CODE
+    grep "\"port\": \"$(port_of $1)\"" "$work/out" |
+      grep -q "\"plan\": $2, \"reason\": $3, \"result\": \"checked\", \"exit_code\": $4," ||
+      fail "$1: $(grep "$(port_of $1)" "$work/out")"
+  }
+  expect_plan current '"same-version"' null 0
+  expect_plan newer '"older-version"' null 0
+  expect_plan older '"upgrade"' null 1
+  expect_plan other '"refused"' '"model"' 10
+  grep "$(port_of other)" "$work/out" | grep -q '"message": "型号不匹配！请选择正确的文件。"' || fail "model text"
+  for name in current newer older other; do
+    ! grep -q '^5E' "$work/$name.log" || fail "the start request reached $name"
+    [ ! -e "$work/$name.bin" ] || fail "$name was flashed"
+  done
+  # The exit code as a deployment system's detection rule reads it.
+  "$mubtool" check "$work/p.mub" --baud 115200 --port "$(port_of current)" --port "$(port_of newer)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 0 $? "no machine needs the package"
+  grep -q "^$(port_of newer)  *$program_utf8 / HW-2 / 3.1  older-version  " "$work/out" || fail "text: $(cat "$work/out")"
+  head -n1 "$work/out" | grep -q '^port  *machine  *plan  *result$' || fail "plan table head: $(cat "$work/out")"
+  "$mubtool" check "$work/p.mub" --baud 115200 --port "$(port_of current)" --port "$(port_of older)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 1 $? "one machine would be upgraded"
+  "$mubtool" check "$work/p.mub" --baud 115200 --port "$(port_of older)" --port /dev/does-not-exist \
+    >"$work/out" 2>"$work/err"
+  expect_code 12 $? "a machine that did not answer outranks the plan"
+  ;;
+
+skip-current)
+  # A campaign in which one machine failed; re-run with --skip-current, it
+  # upgrades only that one (switched off and on meanwhile), and the others
+  # (which took on the new version) get nothing beyond their identity requests.
+  make_package p 2.0 8
+  start_sim a --set softwareVersion=1.0
+  start_sim b --set softwareVersion=1.0 --set blockFault=lostReply --set blockFaultAt=2
+  start_sim c --set softwareVersion=1.0
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --log "$work/audit.log" \
+    --port "$(port_of a)" --port "$(port_of b)" --port "$(port_of c)" >"$work/out" 2>"$work/err"
+  expect_code 15 $? "the first campaign"
+  grep -q "^mubtool: $(port_of b): the machine stays in its loader: switch it off and on before retrying" "$work/err" ||
+    fail "no power-cycle note: $(cat "$work/err")"
+  kill "${sims[1]}"
+  start_sim b2 --set softwareVersion=1.0   # machine b, switched off and on
+  starts_before=$(cat "$work/a.log" "$work/c.log" | grep -c '^5E')
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --skip-current --log "$work/audit.log" \
+    --port "$(port_of a)" --port "$(port_of b2)" --port "$(port_of c)" >"$work/out" 2>"$work/err"
+  expect_code 0 $? "the re-run"
+  cmp -s "$work/b2.bin" "$work/p.img" || fail "the failed machine was not upgraded"
+  [ "$(cat "$work/a.log" "$work/c.log" | grep -c '^5E')" -eq "$starts_before" ] || fail "a current machine was started"
+  for name in a c; do
+    grep "\"port\": \"$(port_of $name)\"" "$work/out" |
+      grep -q '"software_version": "2.0"}, "result": "already-current", "exit_code": 0, "message": "already current"' ||
+      fail "$name: $(cat "$work/out")"
+  done
+  grep "\"port\": \"$(port_of b2)\"" "$work/out" | grep -q '"result": "completed", "exit_code": 0' || fail "b2"
+  [ "$(grep -c '"result": "already-current"' "$work/audit.log")" -eq 2 ] || fail "audit: $(cat "$work/audit.log")"
+  # A newer machine is current too; an older package is not forced on it.
+  start_sim newer --set softwareVersion=3.0
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --skip-current --port "$(port_of newer)" >"$work/out" 2>"$work/err"
+  expect_code 0 $? "newer machine"
+  grep -q "already current" "$work/out" || fail "table: $(cat "$work/out")"
+  [ ! -e "$work/newer.bin" ] || fail "flashed"
+  "$mubtool" upgrade "$work/p.mub" --skip-current --allow-older --port "$(port_of newer)" >"$work/out" 2>"$work/err"
+  expect_code 2 $? "--skip-current with --allow-older"
+  ;;
+
+verify)
+  # --verify: the machine that restarts with the package's version is
+  # verified; one that keeps its old version is not (17), though it took
+  # every block and the end marker.
+  make_package p 2.0 8
+  start_sim good --set softwareVersion=1.0
+  start_sim stale --set softwareVersion=1.0 --keep-version
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --verify --verify-timeout 5 --log "$work/audit.log" \
+    --port "$(port_of good)" --port "$(port_of stale)" >"$work/out" 2>"$work/err"
+  expect_code 17 $? "one machine not verified"
+  cmp -s "$work/good.bin" "$work/p.img" && cmp -s "$work/stale.bin" "$work/p.img" || fail "images"
+  grep "\"port\": \"$(port_of good)\"" "$work/out" |
+    grep '"result": "completed", "exit_code": 0, "message": "升级完成！ 耗时:[0-9.]*秒 verified"' |
+    grep -q '"verified": true, "machine_after": {[^}]*"software_version": "2.0"}' || fail "good: $(cat "$work/out")"
+  grep "\"port\": \"$(port_of stale)\"" "$work/out" |
+    grep '"result": "not-verified", "exit_code": 17, "message": "升级完成！ 耗时:[0-9.]*秒 not verified: the machine reports software version 1.0"' |
+    grep -q '"verified": false' || fail "stale: $(cat "$work/out")"
+  grep -q '"verified": false' "$work/audit.log" && grep -q '"verified": true' "$work/audit.log" ||
+    fail "audit: $(cat "$work/audit.log")"
+  # A machine that does not come back at all within the time-out.
+  start_sim gone --set softwareVersion=1.0 --exit-after-upgrade
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --verify --verify-timeout 2 --port "$(port_of gone)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 17 $? "no answer after the upgrade"
+  grep -q "not verified: the machine did not answer after the upgrade" "$work/out" || fail "$(cat "$work/out")"
+  # Without --verify the same machine's run is exit 0: what the tool can know.
+  start_sim plain --set softwareVersion=1.0 --keep-version
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --port "$(port_of plain)" >"$work/out" 2>"$work/err"
+  expect_code 0 $? "without --verify"
+  grep -q '"verified": null' "$work/out" || fail "$(cat "$work/out")"
   ;;
 
 busy-port)
@@ -229,7 +469,7 @@ same-version)
 help)
   # Every command's --help and -h: its own usage on standard output, exit 0,
   # nothing run (no port is opened, no package read).
-  for command in pack inspect ports identify upgrade report; do
+  for command in pack inspect ports identify check upgrade udev-rule report; do
     for flag in --help -h; do
       "$mubtool" $command $flag >"$work/out" 2>"$work/err"
       expect_code 0 $? "$command $flag"
@@ -247,7 +487,7 @@ help)
   for flag in --help -h; do
     "$mubtool" $flag >"$work/out" 2>"$work/err"
     expect_code 0 $? "mubtool $flag"
-    for command in pack inspect ports identify upgrade report; do
+    for command in pack inspect ports identify check upgrade udev-rule report; do
       grep -q "^  $command " "$work/out" || fail "mubtool $flag does not list $command: $(cat "$work/out")"
     done
   done

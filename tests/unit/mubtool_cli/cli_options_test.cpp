@@ -4,6 +4,7 @@
 #include "tools/cli_options.h"
 #include "tools/exit_codes.h"
 #include "tools/run_report.h"
+#include "tools/tool_version.h"
 
 namespace veltrin::mubtool {
 namespace {
@@ -18,13 +19,13 @@ TEST(MachineOptions, BaudRatesMapToTheListIndex) {
   for (const Case& c : cases) {
     MachineCommandOptions o;
     std::string error;
-    ASSERT_TRUE(parseMachineOptions(words({"identify", "--port", "COM3", "--baud", c.baud}), false, o, error))
+    ASSERT_TRUE(parseMachineOptions(words({"identify", "--port", "COM3", "--baud", c.baud}), MachineCommandKind::Identify, o, error))
         << error;
     EXPECT_EQ(o.run.baudIndex, c.index) << c.baud;
   }
   MachineCommandOptions o;
   std::string error;
-  ASSERT_TRUE(parseMachineOptions(words({"identify", "--port", "COM3"}), false, o, error));
+  ASSERT_TRUE(parseMachineOptions(words({"identify", "--port", "COM3"}), MachineCommandKind::Identify, o, error));
   EXPECT_EQ(o.run.baudIndex, 3) << "38400 without --baud";
 }
 
@@ -33,7 +34,7 @@ TEST(MachineOptions, UpgradeTakesPortsFlagsAndOnePackage) {
   std::string error;
   ASSERT_TRUE(parseMachineOptions(words({"upgrade", "p.mub", "--port", "/dev/ttyUSB0", "--port", "/dev/pts/4",
                                          "--allow-older", "--log", "a.log", "--json", "--connect-timeout", "5"}),
-                                  true, o, error))
+                                  MachineCommandKind::Upgrade, o, error))
       << error;
   EXPECT_EQ(o.packagePath, "p.mub");
   EXPECT_EQ(o.ports, words({"/dev/ttyUSB0", "/dev/pts/4"}));
@@ -44,27 +45,58 @@ TEST(MachineOptions, UpgradeTakesPortsFlagsAndOnePackage) {
   EXPECT_EQ(o.run.connectTimeoutMs, 5000);
 }
 
+TEST(MachineOptions, InlineValuesAndTheEndOfOptions) {
+  MachineCommandOptions o;
+  std::string error;
+  ASSERT_TRUE(parseMachineOptions(words({"upgrade", "--port=/dev/ttyUSB0", "--baud=115200", "--log=a=b.log",
+                                         "--skip-current", "--verify", "--verify-timeout=90", "--", "--odd.mub"}),
+                                  MachineCommandKind::Upgrade, o, error))
+      << error;
+  EXPECT_EQ(o.ports, words({"/dev/ttyUSB0"}));
+  EXPECT_EQ(o.run.baudIndex, 7);
+  EXPECT_EQ(o.logPath, "a=b.log") << "only the first = splits";
+  EXPECT_EQ(o.packagePath, "--odd.mub") << "after --, an argument is a file name";
+  EXPECT_TRUE(o.run.skipCurrent);
+  EXPECT_TRUE(o.run.verify);
+  EXPECT_EQ(o.run.verifyTimeoutMs, 90000);
+  MachineCommandOptions d;
+  ASSERT_TRUE(parseMachineOptions(words({"upgrade", "p.mub", "--port", "A"}), MachineCommandKind::Upgrade, d, error));
+  EXPECT_EQ(d.run.verifyTimeoutMs, 60000) << "default";
+  EXPECT_FALSE(d.run.verify);
+}
+
 TEST(MachineOptions, Rejections) {
+  constexpr auto identify = MachineCommandKind::Identify;
+  constexpr auto upgrade = MachineCommandKind::Upgrade;
+  constexpr auto check = MachineCommandKind::Check;
   struct Case {
     std::vector<std::string> args;
-    bool withPackage;
+    MachineCommandKind kind;
   } const cases[] = {
-      {words({"identify"}), false},                                         // no port
-      {words({"identify", "--port"}), false},                               // no value
-      {words({"identify", "--port", "A", "--port", "B"}), false},           // identify takes one
-      {words({"identify", "--port", "A", "--baud", "12345"}), false},       // not in the list
-      {words({"identify", "--port", "A", "--baud", "-1"}), false},
-      {words({"identify", "--port", "A", "--allow-older"}), false},         // upgrade's flag
-      {words({"identify", "--port", "A", "--connect-timeout", "0"}), false},
-      {words({"upgrade", "--port", "A"}), true},                            // no package
-      {words({"upgrade", "p.mub", "q.mub", "--port", "A"}), true},          // two packages
-      {words({"upgrade", "p.mub", "--port", "A", "--port", "A"}), true},    // one line, two sessions
-      {words({"upgrade", "p.mub", "--port", "A", "--frobnicate"}), true},
-  };
+      {words({"identify"}), identify},                                         // no port
+      {words({"identify", "--port"}), identify},                               // no value
+      {words({"identify", "--port", "A", "--port", "B"}), identify},           // identify takes one
+      {words({"identify", "--port", "A", "--baud", "12345"}), identify},       // not in the list
+      {words({"identify", "--port", "A", "--baud", "-1"}), identify},
+      {words({"identify", "--port", "A", "--allow-older"}), identify},         // upgrade's flag
+      {words({"identify", "--port", "A", "--connect-timeout", "0"}), identify},
+      {words({"upgrade", "--port", "A"}), upgrade},                            // no package
+      {words({"upgrade", "p.mub", "q.mub", "--port", "A"}), upgrade},          // two packages
+      {words({"upgrade", "p.mub", "--port", "A", "--port", "A"}), upgrade},    // one line, two sessions
+      {words({"upgrade", "p.mub", "--port", "A", "--frobnicate"}), upgrade},
+        {words({"upgrade", "p.mub", "--port=A", "--json=1"}), upgrade},     // a flag with a value
+      {words({"upgrade", "p.mub", "--port", "A", "--skip-current", "--allow-older"}), upgrade},
+      {words({"upgrade", "p.mub", "--port", "A", "--allow-same-version", "--skip-current"}), upgrade},
+      {words({"upgrade", "p.mub", "--port", "A", "--verify-timeout=1"}), upgrade},  // shorter than the restart pause
+      {words({"check", "p.mub", "--port", "A", "--allow-older"}), check},    // check asks nothing
+      {words({"check", "p.mub", "--port", "A", "--log", "x"}), check},
+      {words({"check", "--port", "A"}), check},                             // no package
+      {words({"identify", "--port", "A", "--", "p.mub"}), identify},       // identify takes no file
+};
   for (const Case& c : cases) {
     MachineCommandOptions o;
     std::string error;
-    EXPECT_FALSE(parseMachineOptions(c.args, c.withPackage, o, error)) << testing::PrintToString(c.args);
+    EXPECT_FALSE(parseMachineOptions(c.args, c.kind, o, error)) << testing::PrintToString(c.args);
     EXPECT_FALSE(error.empty());
   }
 }
@@ -88,9 +120,11 @@ TEST(RunReportText, JsonOfAMachineNeverIdentified) {
   r.exitCode = kExitPortInUse;
   r.detail = "Error 5: CreateFile \\\\.\\COM9";
   r.elapsedSeconds = 0.25;
-  EXPECT_EQ(reportJson(r),
+  EXPECT_EQ(reportJson(r, MachineCommandKind::Upgrade),
             "{\"port\": \"COM9\", \"machine\": null, \"result\": \"port-in-use\", \"exit_code\": 11, \"message\": \"\", "
-            "\"detail\": \"Error 5: CreateFile \\\\\\\\.\\\\COM9\", \"elapsed_s\": 0.2, \"frames_resent\": 0}\n");
+            "\"detail\": \"Error 5: CreateFile \\\\\\\\.\\\\COM9\", \"elapsed_s\": 0.2, \"frames_resent\": 0, "
+            "\"reply_latency_ms\": null, \"verified\": null, \"machine_after\": null, \"tool_version\": \"" +
+                std::string(toolVersion()) + "\"}\n");
 }
 
 }  // namespace

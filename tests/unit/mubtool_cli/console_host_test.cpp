@@ -110,3 +110,30 @@ TEST_F(HostFixture, ProgressReachesTheDisplay) {
 
 }  // namespace
 }  // namespace veltrin::mubtool
+
+namespace veltrin::mubtool {
+namespace {
+
+// The completion's wait before its beep (half a second) is skipped: there
+// is no beep without a window. Every other wait still lasts.
+TEST_F(HostFixture, NoWaitForABeepThatNeverComes) {
+  using Clock = std::chrono::steady_clock;
+  host.appendText(kMessagePanel, std::string(upgrade_texts::kCompletedPrefix) + "1.5" + upgrade_texts::kSecondsSuffix);
+  Clock::time_point start = Clock::now();
+  host.pumpWait(upgrade_limits::kBeforeBeepWaitUs);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+  start = Clock::now();
+  host.pumpWait(200000);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200)) << "only the one wait is skipped";
+}
+
+// The start request's text marks the machine as sent into its loader.
+TEST_F(HostFixture, TheStartTextMarksTheLoader) {
+  host.appendText(kMessagePanel, "检测到USB设备");
+  EXPECT_FALSE(host.loaderEntered());
+  host.appendText(kMessagePanel, upgrade_texts::kStarting);
+  EXPECT_TRUE(host.loaderEntered());
+}
+
+}  // namespace
+}  // namespace veltrin::mubtool

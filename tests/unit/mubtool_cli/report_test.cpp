@@ -59,7 +59,7 @@ struct TwoHostLogs : ::testing::Test {
     write(bench, auditLine("2026-05-04T09:00:00Z", "bench-1", "/dev/ttyUSB0", "communication-failed") + "\n" +
                      auditLine("2026-05-04T09:00:01Z", "bench-1", "/dev/ttyUSB1", "completed") + "\n" +
                      auditLine("2026-05-04T09:30:00Z", "bench-1", "/dev/ttyUSB0", "completed",
-                               R"(, "verified": true, "version": "1.4.0")") + "\n" +
+                               R"(, "verified": true, "tool_version": "1.4.0")") + "\n" +
                      // The host died while writing this one: no line end.
                      R"({"time": "2026-05-04T09:40:00Z", "host": "bench-1", "port": "/dev/ttyUSB2", "res)");
     write(branch,

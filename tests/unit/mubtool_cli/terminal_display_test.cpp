@@ -203,6 +203,15 @@ TEST(LiveProgressLines, PlainLinesNameAnEndedMachineOnceWithItsResult) {
   LiveProgressLines lines({{"/dev/ttyUSB0", &a}}, 4096, terminal.screen(false));
   lines.refresh();
   EXPECT_EQ(terminal.written, "/dev/ttyUSB0  connecting...\n");
+  // The last change is written when the runs end, however soon.
+  RunStatus quick;
+  FakeTerminal quickTerminal;
+  LiveProgressLines quickLines({{"COM1", &quick}}, 4096, quickTerminal.screen(false));
+  quickLines.refresh();
+  quick.finish(kExitSuccess, "done");
+  quickLines.refresh();
+  quickLines.finish();
+  EXPECT_EQ(quickTerminal.written, "COM1  connecting...\nCOM1  done\n");
   a.finish(kExitConnectionFailed, "no device");
   terminal.written.clear();
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
