@@ -19,6 +19,7 @@
 #include "tools/json_text.h"
 #include "tools/live_progress_lines.h"
 #include "tools/package_file.h"
+#include "tools/ports_table.h"
 #include "tools/run_notes.h"
 #include "tools/run_report.h"
 #include "tools/system_facts.h"
@@ -148,14 +149,7 @@ MubtoolResult portsCommand(const std::vector<std::string>& args) {
     r.err = "mubtool: no serial ports found\n";
     return r;
   }
-  for (const serial::PortInfo& port : ports) {
-    std::string line = port.name + "  ";
-    line += port.vendorId >= 0 ? hex4(port.vendorId) + ":" + hex4(port.productId) : std::string("-        ");
-    line += "  " + (port.serialNumber.empty() ? std::string("-") : port.serialNumber);
-    line += "  " + (port.description.empty() ? std::string("-") : port.description);
-    if (serial::isBridgeAdapter(port)) line += "  [bridge adapter]";
-    r.out += line + "\n";
-  }
+  r.out = portsTable(ports);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include "tools/exit_codes.h"
 #include "tools/identity.h"
 #include "tools/live_progress_lines.h"
+#include "tools/ports_table.h"
 #include "tools/terminal_text.h"
 #include "tools/text_table.h"
 
@@ -71,6 +72,19 @@ TEST(TextTable, ColumnsLineUpByDisplayWidth) {
             "/dev/pts/3    1.5 s  \xE7\x82\xB9\xE9\x92\x9E\xE6\x9C\xBA / HW-2 / 1.0  ok\n"
             "COM7        123.4 s  -                    \xE5\xA4\xB1\xE8\xB4\xA5\n"
             "x\n");
+}
+
+TEST(PortsTable, AdaptersTextsAreEscapedAndTheColumnsLineUp) {
+  const std::vector<serial::PortInfo> ports = {
+      {"/dev/ttyS0", -1, -1, "", ""},
+      {"/dev/ttyUSB0", 0x0E6A, 0x0103, "A10234", "Bridge \x1B[8mhidden"},
+      {"/dev/ttyACM12", 0x2341, 0x0043, "", "\xE4\xB8\xB2\xE5\x8F\xA3"},  // 串口
+  };
+  EXPECT_EQ(portsTable(ports),
+            "port           usb id     serial number  description\n"
+            "/dev/ttyS0     -          -              -\n"
+            "/dev/ttyUSB0   0E6A:0103  A10234         Bridge \\x1B[8mhidden  [bridge adapter]\n"
+            "/dev/ttyACM12  2341:0043  -              \xE4\xB8\xB2\xE5\x8F\xA3\n");
 }
 
 // A snapshot as a run in the given state would publish it.
