@@ -46,7 +46,10 @@ void LogReading::skip(std::string whereAndWhy) {
 }
 
 std::optional<AuditRecord> auditRecordOf(const std::string& line) {
-  const std::optional<JsonValue> json = parseJson(line);
+  // A log opened and saved by an editor may have gained a byte-order mark.
+  constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  const bool marked = line.rfind(kByteOrderMark, 0) == 0;
+  const std::optional<JsonValue> json = parseJson(marked ? line.substr(3) : line);
   if (!json || json->kind != JsonValue::Kind::Object) return std::nullopt;
   AuditRecord r;
   r.time = json->textOf("time");

@@ -53,6 +53,33 @@ std::string auditLine(const std::string& time, const std::string& host, const st
          result + R"(", "exit_code": 0, "message": "m", "elapsed_s": 1.0, "frames_resent": 0)" + extra + "}";
 }
 
+TEST(AuditRecord, WhatMakesALineARecord) {
+  const std::string line = auditLine("2026-05-04T09:00:00Z", "bench-1", "COM3", "completed");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool record;
+  } const cases[] = {
+      {"as written", line, true},
+      {"with CR LF (written on Windows)", line + "\r", true},
+      {"after a byte-order mark", "\xEF\xBB\xBF" + line, true},
+      {"with fields of a newer mubtool", line.substr(0, line.size() - 1) + R"(, "new": {"a": [1]}})", true},
+      {"without host", R"({"time": "t", "port": "COM3", "result": "completed"})", false},
+      {"result not a text", R"({"time": "t", "host": "h", "port": "COM3", "result": 0})", false},
+      {"an array", "[1, 2]", false},
+      {"torn", line.substr(0, line.size() / 2), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(auditRecordOf(c.text).has_value(), c.record) << c.what;
+  const auto r = auditRecordOf(line);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->packageIdentity, "\xE7\x82\xB9\xE9\x92\x9E\xE6\x9C\xBA / HW-2 / 2.0");
+  ASSERT_TRUE(r->machineBefore);
+  EXPECT_EQ(r->machineBefore->softwareVersion, "1.0");
+  EXPECT_EQ(r->exitCode, 0);
+  EXPECT_FALSE(auditRecordOf(R"({"time": "t", "host": "h", "port": "p", "result": "connection-failed", "machine_before": null})")
+                   ->machineBefore);
+}
+
 struct TwoHostLogs : ::testing::Test {
   TwoHostLogs() {
     std::filesystem::create_directories(dir);
