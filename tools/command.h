@@ -1,7 +1,8 @@
 #pragma once
 // The shape every mubtool command has: arguments in (UTF-8, the command's
 // name first), exit code and output texts out. Only progress while machines
-// run goes to standard error as it happens; everything else is in the result.
+// run goes to standard error as it happens (and upgrade --json's JSON Lines
+// to standard output); everything else is in the result.
 #include <optional>
 #include <string>
 #include <utility>

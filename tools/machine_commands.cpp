@@ -15,7 +15,9 @@
 #include "tools/audit_log.h"
 #include "tools/cli_options.h"
 #include "tools/command_texts.h"
+#include "tools/console_text.h"
 #include "tools/interrupt.h"
+#include "tools/json_lines.h"
 #include "tools/json_text.h"
 #include "tools/live_progress_lines.h"
 #include "tools/package_file.h"
@@ -219,25 +221,28 @@ MubtoolResult upgradeCommand(const std::vector<std::string>& args) {
   const std::string host = hostName();
   std::mutex logMutex;
   std::string logErrors;
+  // With --json the lines go out as they happen, each machine's result as
+  // soon as its audit line is on the disk.
+  JsonLinesStream stream([](const std::string& line) { writeOut(line); }, package->record.image.size());
+  if (options.json) stream.start(identity, options.ports);
   const std::vector<MachineReport> reports = runOnPorts(
       options.ports, package->record.image.size(),
       [&](const std::string& port, RunStatus& status) {
         return upgradeMachine(port, package->record, options.run, status, interrupted);
       },
       [&](const MachineReport& report) {
-        if (!options.logPath) return;
         std::string reason;
-        if (log.append(auditLine(report, identity, utcTimeNow(), host), reason)) return;
-        const std::lock_guard<std::mutex> lock(logMutex);
-        logErrors += "mubtool: cannot append " + report.port + "'s line to " + *options.logPath + ": " + reason + "\n";
+        if (options.logPath && !log.append(auditLine(report, identity, utcTimeNow(), host), reason)) {
+          const std::lock_guard<std::mutex> lock(logMutex);
+          logErrors += "mubtool: cannot append " + report.port + "'s line to " + *options.logPath + ": " + reason + "\n";
+        }
+        if (options.json) stream.result(report);
       },
-      nullptr);
+      [&](const std::vector<WatchedRun>& runs) {
+        if (options.json) stream.progress(runs);
+      });
 
-  if (options.json) {
-    for (const MachineReport& report : reports) r.out += reportJson(report, MachineCommandKind::Upgrade);
-  } else {
-    r.out = summaryTable(reports);
-  }
+  if (!options.json) r.out = summaryTable(reports);
   r.err = runNotes(reports) + logErrors;
   r.exitCode = logErrors.empty() ? worstCode(reports) : static_cast<int>(kExitLogFailed);
   return r;

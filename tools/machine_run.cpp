@@ -43,8 +43,9 @@ std::string completionText(const std::string& panel) {
   return at == std::string::npos ? panel : panel.substr(at);
 }
 
-// Opening a port that fails in a way no wait cures is tried again at this
-// pace until the time-out, not in a tight loop.
+// A port that failed to open (and may yet open: a machine being switched
+// on, an adapter being plugged in) is tried again at this pace until the
+// time-out, not in a tight loop.
 constexpr auto kFailedOpenPause = std::chrono::milliseconds(50);
 // --verify: the pause after the end marker before the port is opened again.
 constexpr int32_t kRestartPauseUs = 1000000;

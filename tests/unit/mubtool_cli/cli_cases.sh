@@ -95,7 +95,7 @@ four-machines-one-fault)
   [ ! -e "$work/m3.bin" ] || fail "the faulty machine reports a finished upgrade"
   grep -q "\"port\": \"$(port_of m3)\", .*\"result\": \"communication-failed\", \"exit_code\": 15, \"message\": \"升级失败！！！通讯超时。\"" \
     "$work/out" || fail "json of the faulty machine: $(cat "$work/out")"
-  [ "$(wc -l <"$work/out")" -eq 4 ] || fail "one JSON object per machine"
+  [ "$(grep -c '"type": "result"' "$work/out")" -eq 4 ] || fail "one result per machine"
   # The audit trail: one line per machine with the package's identity and digests.
   [ "$(wc -l <"$work/audit.log")" -eq 4 ] || fail "audit lines: $(cat "$work/audit.log")"
   image_sha=$(sha256sum "$work/p.img" | cut -d' ' -f1)
@@ -418,6 +418,67 @@ verify)
   "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --port "$(port_of plain)" >"$work/out" 2>"$work/err"
   expect_code 0 $? "without --verify"
   grep -q '"verified": null' "$work/out" || fail "$(cat "$work/out")"
+  ;;
+
+json-lines)
+  # upgrade --json is a stream of JSON Lines: start first, progress rate-
+  # limited per machine, a result per machine; parsed line by line.
+  make_package p 2.0 48
+  start_sim m1 --set softwareVersion=1.0
+  start_sim m2 --set softwareVersion=1.0 --set blockFault=lostReply --set blockFaultAt=200
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --json --port "$(port_of m1)" --port "$(port_of m2)" \
+    >"$work/out" 2>"$work/err"
+  expect_code 15 $? "one completed, one failed"
+  version=$("$mubtool" --version)
+  python3 - "$work/out" "$(port_of m1)" "$(port_of m2)" "${version#mubtool }" <<'PY' || fail "stream: $(cat "$work/out")"
+import json, sys
+path, m1, m2, version = sys.argv[1:]
+lines = open(path, encoding="utf-8").read().splitlines()
+objects = [json.loads(line) for line in lines]          # every line one object
+types = [o["type"] for o in objects]
+assert types[0] == "start" and types.count("start") == 1, types
+start = objects[0]
+assert start["schema_version"] == 1 and start["tool_version"] == version, start
+assert start["package"]["software_version"] == "2.0" and start["package"]["image_length"] == 48 * 1024, start
+assert start["ports"] == [m1, m2], start
+results = {o["port"]: o for o in objects if o["type"] == "result"}
+assert set(results) == {m1, m2}, results
+assert results[m1]["exit_code"] == 0 and results[m1]["verified"] is None, results[m1]
+assert results[m2]["result"] == "communication-failed", results[m2]
+for o in results.values():
+    assert "reply_latency_ms" in o and o["tool_version"] == version, o
+for port in (m1, m2):
+    progress = [o for o in objects if o["type"] == "progress" and o["port"] == port]
+    after = [o for o in objects[objects.index(results[port]) + 1:] if o.get("port") == port]
+    assert not after, ("lines after the result", after)
+    percents = [o["percent"] for o in progress]
+    assert percents == sorted(percents) and len(set(percents)) == len(percents), percents
+    assert all(o["bytes_per_s"] is None or o["bytes_per_s"] > 0 for o in progress), progress
+    # at most one per 250 ms: over the run's seconds, no more than 4 a second
+    limit = 4 * results[port]["elapsed_s"] + 2
+    assert 2 <= len(progress) <= limit, (port, len(progress), limit)
+PY
+  ;;
+
+log-as-each-ends)
+  # A machine's audit line is on the disk when that machine ends, not when
+  # the last one does: a process killed later loses no finished machine.
+  make_package p 2.0 16
+  start_sim fast --set softwareVersion=1.0
+  start_sim slow --set softwareVersion=1.0 --set flashWriteDelayUs=50000
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --log "$work/audit.log" \
+    --port "$(port_of fast)" --port "$(port_of slow)" >"$work/out" 2>"$work/err" &
+  tool=$!
+  for _ in $(seq 300); do
+    grep -q "\"port\": \"$(port_of fast)\".*\"result\": \"completed\"" "$work/audit.log" 2>/dev/null && break
+    sleep 0.05
+  done
+  [ ! -e "$work/slow.bin" ] || fail "the slow machine finished too soon for the test"
+  kill -KILL $tool
+  wait $tool 2>/dev/null
+  grep -q "\"port\": \"$(port_of fast)\".*\"result\": \"completed\", \"exit_code\": 0" "$work/audit.log" ||
+    fail "the finished machine's line is not in the log: $(cat "$work/audit.log" 2>/dev/null)"
+  [ "$(wc -l <"$work/audit.log")" -eq 1 ] || fail "lines: $(cat "$work/audit.log")"
   ;;
 
 busy-port)

@@ -4,6 +4,7 @@
 #include "tools/cli_options.h"
 #include "tools/exit_codes.h"
 #include "tools/run_report.h"
+#include "tools/run_notes.h"
 #include "tools/tool_version.h"
 
 namespace veltrin::mubtool {
@@ -125,6 +126,47 @@ TEST(RunReportText, JsonOfAMachineNeverIdentified) {
             "\"detail\": \"Error 5: CreateFile \\\\\\\\.\\\\COM9\", \"elapsed_s\": 0.2, \"frames_resent\": 0, "
             "\"reply_latency_ms\": null, \"verified\": null, \"machine_after\": null, \"tool_version\": \"" +
                 std::string(toolVersion()) + "\"}\n");
+}
+
+}  // namespace
+}  // namespace veltrin::mubtool
+
+namespace veltrin::mubtool {
+namespace {
+
+// The notes after the results: the latency hint from 4 ms on, the system's
+// reason only for a port that never opened, the loader and permission hints.
+TEST(RunNotes, SayWhatTheUserCanDo) {
+  struct Case {
+    const char* what;
+    MachineReport report;
+    const char* expected;  // a part of the notes, or "" for none
+  };
+  MachineReport slow, quick, refused, stale, loader;
+  slow.exitCode = quick.exitCode = kExitSuccess;
+  slow.identified = quick.identified = true;
+  slow.replyLatencyMs = 4.0;
+  quick.replyLatencyMs = 3.9;
+  refused.detail = stale.detail = "Error 13: open /dev/ttyUSB0 (Permission denied)";
+  refused.exitCode = stale.exitCode = kExitConnectionFailed;
+  refused.openFailure = OpenFailure::PermissionDenied;
+  stale.identified = true;  // an earlier failed open, then the machine answered
+  loader.exitCode = kExitCommunicationFailed;
+  loader.identified = true;
+  loader.leftInLoader = true;
+  const Case cases[] = {
+      {"slow replies", slow, "replies took 4.0 ms on average"},
+      {"quick replies", quick, ""},
+      {"permission", refused, "(Permission denied)\nmubtool: P: permission denied: add the user to the dialout group"},
+      {"reason of an open that later worked", stale, ""},
+      {"loader", loader, "switch it off and on before retrying"},
+  };
+  for (Case c : cases) {
+    c.report.port = "P";
+    const std::string notes = runNotes({c.report});
+    if (*c.expected == '\0') EXPECT_EQ(notes, "") << c.what;
+    else EXPECT_NE(notes.find(c.expected), std::string::npos) << c.what << ": " << notes;
+  }
 }
 
 }  // namespace

@@ -59,6 +59,32 @@ TEST(MachineLoader, AsksIdentityThenSignalsAndFlashesEveryAckedBlock) {
   EXPECT_EQ(f.machine.flashImage(), image);
 }
 
+// A machine restarted into its new firmware reports the version the loader
+// was sent; one told to keep its version (or left mid-transfer) does not.
+TEST(MachineLoader, SoftwareVersionAfterAnUpgrade) {
+  const struct {
+    bool adopts;
+    bool endMarker;
+    const char* expected;
+  } cases[] = {{true, true, "PKG-F"}, {false, true, "1.0"}, {true, false, "1.0"}};
+  for (const auto& c : cases) {
+    MachineConfig config = sampleMachine();
+    config.softwareVersion = "1.0";
+    config.adoptsPackageVersion = c.adopts;
+    LoaderFixture f(config);
+    ASSERT_EQ(f.startAndAnswer(), toBytes("MPFC"));
+    const Bytes image = patternImage(1);
+    ASSERT_EQ(f.sendBlock(1, image, 0), 0x06);
+    if (!c.endMarker) {  // still in the loader, where an identity request would be data
+      EXPECT_EQ(f.machine.config().softwareVersion, c.expected);
+      continue;
+    }
+    f.wire.send({0x04, 0x00, 0x00, 0x00});
+    f.wire.send(toBytes("F"));
+    EXPECT_EQ(f.wire.collect(), identityFrame(c.expected)) << c.adopts;
+  }
+}
+
 TEST(MachineLoader, RejectedIdentityFrameIsAskedAgainAndKept) {
   LoaderFixture f;
   f.wire.send({0x5E});
