@@ -71,13 +71,22 @@ INVENTORY
 export ANSIBLE_NOCOLOR=1 ANSIBLE_LOCALHOST_WARNING=False ANSIBLE_HOME="$work/ansible-home" \
   ANSIBLE_LOCAL_TEMP="$work/ansible-tmp" ANSIBLE_REMOTE_TEMP="$work/ansible-tmp" ANSIBLE_RETRY_FILES_ENABLED=False
 play() {
-  ansible-playbook -i "$work/inventory.ini" "$source_dir/deploy/ansible/upgrade.yml" \
+  ansible-playbook "$@" -i "$work/inventory.ini" "$source_dir/deploy/ansible/upgrade.yml" \
     -e "mubtool_binary=$mubtool" -e "mubtool_package=$work/VT-2.0.mub" -e "mubtool_reports=$work/reports" \
     >"$work/play.out" 2>&1
 }
 report_json() { "$mubtool" report --json "$work"/reports/*.log; }
 # result HOST MACHINE: the machine's latest result in the fetched logs.
 result() { report_json | jq -r --arg port "$work/ports/$2" '.machines[] | select(.port == $port) | .result'; }
+
+# --check: the plan on each host, no machine touched.
+play --check
+rc=$?
+[ "$rc" -eq 0 ] || fail "--check: ansible-playbook exit $rc"
+[ "$(grep -c 'upgrade  *would be upgraded",$' "$work/play.out")" -eq 3 ] || fail "--check: the plan is not shown"
+grep -q "b1 .*same-version" "$work/play.out" || fail "--check: b1's plan is not shown"
+for machine in a1 a2 b1 b2; do [ ! -e "$work/$machine.bin" ] || fail "--check flashed $machine"; done
+[ ! -e "$work/reports" ] || fail "--check fetched logs: $(ls "$work/reports")"
 
 # The first run: a1 and b2 upgraded, b1 already current, a2 stops answering.
 play
