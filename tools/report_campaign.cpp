@@ -125,11 +125,12 @@ std::string campaignJson(const Campaign& c, const LogReading& reading) {
     hosts += (hosts.empty() ? "{" : ", {") + std::string("\"host\": ") + jsonString(h.host) +
              ", \"machines\": " + std::to_string(h.machines) + ", \"done\": " + std::to_string(h.done) + "}";
   }
-  std::string skipped;
+  std::string skipped, shared;
   for (const std::string& s : reading.skipped) skipped += (skipped.empty() ? "" : ", ") + jsonString(s);
+  for (const std::string& s : reading.sharedFiles) shared += (shared.empty() ? "" : ", ") + jsonString(s);
   return "{\"lines_read\": " + std::to_string(reading.linesRead) +
          ", \"lines_skipped\": " + std::to_string(reading.linesSkipped) + ", \"skipped\": [" + skipped +
-         "], \"by_result\": " + countsJson(c.byResult) + ", \"by_package\": " + countsJson(c.byPackage) +
+         "], \"shared_files\": [" + shared + "], \"by_result\": " + countsJson(c.byResult) + ", \"by_package\": " + countsJson(c.byPackage) +
          ", \"by_host\": [" + hosts + "], \"machines\": [" + machines + "], \"need_package\": [" + needing + "]}\n";
 }
 

@@ -29,6 +29,7 @@ MubtoolResult reportCommand(const std::vector<std::string>& args) {
   }
   MubtoolResult r;
   r.exitCode = kExitSuccess;
+  for (const std::string& shared : reading.sharedFiles) r.err += "mubtool: " + terminalSafe(shared) + "\n";
   for (const std::string& skipped : reading.skipped) r.err += "mubtool: " + terminalSafe(skipped) + "\n";
   if (reading.linesSkipped > reading.skipped.size())
     r.err += "mubtool: " + std::to_string(reading.linesSkipped - reading.skipped.size()) + " more lines skipped\n";

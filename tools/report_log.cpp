@@ -35,8 +35,12 @@ void addRecord(const std::string& line, const std::string& where, bool torn, Log
 
 }  // namespace
 
+// Enough host names to tell a shared file; more are not kept.
+constexpr size_t kHostsNamedPerFile = 4;
+
 void LogReading::add(AuditRecord record) {
   ++records;
+  if (hostsOfFile.size() < kHostsNamedPerFile) hostsOfFile.insert(record.host);
   AuditRecord& slot = latest[{record.host, record.port}];
   if (slot.time.empty() || record.time >= slot.time) slot = std::move(record);
 }
@@ -78,6 +82,7 @@ bool readAuditLog(const std::string& utf8Path, LogReading& reading, std::string&
     error = "cannot read " + utf8Path + ": " + std::strerror(errno);
     return false;
   }
+  reading.hostsOfFile.clear();
   std::string line;
   bool overlong = false;
   uint64_t lineNumber = 0;
@@ -111,6 +116,12 @@ bool readAuditLog(const std::string& utf8Path, LogReading& reading, std::string&
     const std::string where = utf8Path + ":" + std::to_string(lineNumber + 1);
     if (overlong) reading.skip(where + ": longer than an audit line, skipped");
     else addRecord(line, where, true, reading);
+  }
+  if (reading.hostsOfFile.size() > 1) {
+    std::string hosts;
+    for (const std::string& host : reading.hostsOfFile) hosts += (hosts.empty() ? "" : ", ") + host;
+    reading.sharedFiles.push_back(utf8Path + ": lines of several hosts (" + hosts +
+                                  "); give each host its own log, several hosts appending to one file can tear lines");
   }
   return true;
 }

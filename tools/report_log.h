@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct LogReading {
   uint64_t linesSkipped = 0;
   // "FILE:LINE: reason" for the first skipped lines.
   std::vector<std::string> skipped;
+  // "FILE: ..." for each file that holds the lines of more than one host:
+  // hosts appending to one file over a share can tear each other's lines.
+  std::vector<std::string> sharedFiles;
+  // The hosts of the file being read (the first few).
+  std::set<std::string> hostsOfFile;
 
   void add(AuditRecord record);
   void skip(std::string whereAndWhy);

@@ -194,6 +194,20 @@ TEST_F(TwoHostLogs, AnOverlongLineIsSkippedUnheld) {
   EXPECT_NE(reading.skipped[0].find(":1: longer than an audit line"), std::string::npos);
 }
 
+TEST_F(TwoHostLogs, AFileThatSeveralHostsAppendToIsNamed) {
+  write(bench, auditLine("2026-05-04T09:00:00Z", "bench-1", "COM1", "completed") + "\n" +
+                   auditLine("2026-05-04T09:00:00Z", "branch-7", "COM1", "completed") + "\n");
+  const MubtoolResult r = runMubtool({"report", bench.string(), branch.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("mubtool: " + bench.string() + ": lines of several hosts (bench-1, branch-7); give each host its own log"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find(branch.string() + ": lines of several hosts"), std::string::npos) << "one host per file is right";
+  const auto json = parseJson(runMubtool({"report", "--json", bench.string(), branch.string()}).out);
+  ASSERT_TRUE(json);
+  ASSERT_EQ(json->member("shared_files")->items.size(), 1u);
+}
+
 TEST_F(TwoHostLogs, ManyForeignLinesAreCountedNotAllNamed) {
   std::string garbage;
   for (size_t n = 0; n < kSkippedLinesNamed + 50; ++n) garbage += "noise\n";
