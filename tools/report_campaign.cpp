@@ -51,6 +51,10 @@ std::string machineJson(const AuditRecord& r) {
   return json + "}";
 }
 
+std::string counted(uint64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
 bool machineIsDone(const AuditRecord& r) {
@@ -85,11 +89,11 @@ Campaign campaignOf(const LogReading& reading) {
 std::string campaignText(const Campaign& c, const LogReading& reading) {
   size_t done = 0;
   for (const AuditRecord& r : c.latest) done += machineIsDone(r) ? 1 : 0;
-  std::string out = "campaign: " + std::to_string(c.latest.size()) + " machines on " +
-                    std::to_string(c.byHost.size()) + " hosts, " + std::to_string(done) + " done, " +
-                    std::to_string(c.latest.size() - done) + " still need their package (" +
-                    std::to_string(reading.linesRead) + " log lines, " + std::to_string(reading.linesSkipped) +
-                    " skipped)\n";
+  std::string out = "campaign: " + counted(c.latest.size(), "machine") + " on " + counted(c.byHost.size(), "host") +
+                    ", " + std::to_string(done) + " done, " + std::to_string(c.latest.size() - done) +
+                    " still need their package (" + counted(reading.linesRead, "log line") + ", " +
+                    std::to_string(reading.linesSkipped) + " skipped)\n";
+  if (c.latest.empty()) return out + "no audit record in the logs: nothing is known of any machine\n";
 
   TextTable results({{"result"}, {"machines", Align::Right}});
   for (const auto& [name, count] : c.byResult) results.addRow({terminalSafe(name), std::to_string(count)});

@@ -210,6 +210,7 @@ TEST_F(TwoHostLogs, AFileThatSeveralHostsAppendToIsNamed) {
 
 TEST_F(TwoHostLogs, ManyForeignLinesAreCountedNotAllNamed) {
   std::string garbage;
+  static_assert(kSkippedLinesNamed == 100, "the texts below count 150 lines");
   for (size_t n = 0; n < kSkippedLinesNamed + 50; ++n) garbage += "noise\n";
   write(bench, garbage);
   const MubtoolResult r = runMubtool({"report", "--json", bench.string()});
@@ -220,6 +221,10 @@ TEST_F(TwoHostLogs, ManyForeignLinesAreCountedNotAllNamed) {
   EXPECT_EQ(v->member("lines_skipped")->number, kSkippedLinesNamed + 50.0);
   EXPECT_EQ(v->member("skipped")->items.size(), kSkippedLinesNamed);
   EXPECT_TRUE(v->member("machines")->items.empty());
+  // Nothing read is not "nothing to do".
+  const MubtoolResult text = runMubtool({"report", bench.string()});
+  EXPECT_EQ(text.out, "campaign: 0 machines on 0 hosts, 0 done, 0 still need their package (150 log lines, 150 skipped)\n"
+                      "no audit record in the logs: nothing is known of any machine\n");
 }
 
 TEST(ReportCommand, UsageAndFileErrors) {
