@@ -104,7 +104,8 @@ std::string progressRow(const std::string& port, size_t sharedStart, size_t port
 }
 
 LiveProgressLines::LiveProgressLines(std::vector<WatchedRun> runs, uint64_t imageBytes, bool live)
-    : LiveProgressLines(std::move(runs), imageBytes, ProgressScreen{live, errorTerminalColumns, writeErr}) {}
+    : LiveProgressLines(std::move(runs), imageBytes,
+                        ProgressScreen{live, errorTerminalColumns, writeErr, errorTerminalRows}) {}
 
 LiveProgressLines::LiveProgressLines(std::vector<WatchedRun> runs, uint64_t imageBytes, ProgressScreen screen)
     : runs_(std::move(runs)), imageBytes_(imageBytes), screen_(std::move(screen)), lastLines_(runs_.size()) {
@@ -141,22 +142,41 @@ void LiveProgressLines::draw(bool force) {
     return;
   }
   const int columns = screen_.columns();
+  // The rows must stay on the screen for the cursor to get back to them: with
+  // more machines than rows, the last row counts the machines left out.
+  const int rows = screen_.rows ? screen_.rows() : 0;
+  size_t shown = runs_.size();
+  if (rows > 0 && runs_.size() + 1 > static_cast<size_t>(rows))
+    shown = rows > 2 ? static_cast<size_t>(rows) - 2 : 0;
+  const size_t rowCount = shown < runs_.size() ? shown + 1 : shown;
   if (drawn_) {
     // Back to the first row. After a resize a terminal that re-flows has
-    // wrapped the rows drawn wider than it is now; clear what follows.
+    // wrapped the rows drawn wider than it is now; clear what follows, and
+    // the rows no longer drawn.
     size_t up = 0;
-    for (const std::string& line : lastLines_)
-      up += columns == drawnColumns_ ? 1 : rowsNow(displayWidth(line), columns);
+    for (const std::string& row : drawnRows_) up += columns == drawnColumns_ ? 1 : rowsNow(displayWidth(row), columns);
     if (up > 0) out += "\r\033[" + std::to_string(up) + "A";
-    if (columns != drawnColumns_) out += "\033[J";
+    if (columns != drawnColumns_ || rowCount != drawnRows_.size()) out += "\033[J";
   }
   const size_t usable = usableColumns(columns);
   const size_t portColumn = portColumnWidth(portWidth_, widestDetail, usable);
-  for (size_t n = 0; n < runs_.size(); ++n) {
-    std::string line = progressRow(runs_[n].port, sharedStart_, portColumn, details[n], usable);
-    out += "\r\033[K" + line + "\n";
-    lastLines_[n] = std::move(line);
+  drawnRows_.clear();
+  for (size_t n = 0; n < shown; ++n)
+    drawnRows_.push_back(progressRow(runs_[n].port, sharedStart_, portColumn, details[n], usable));
+  if (shown < runs_.size()) {
+    size_t ended = 0;
+    size_t failed = 0;
+    for (size_t n = shown; n < runs_.size(); ++n) {
+      const RunStatus::Snapshot s = runs_[n].status->snapshot();
+      if (s.phase != RunStatus::Phase::Finished) continue;
+      ++ended;
+      if (s.exitCode != kExitSuccess) ++failed;
+    }
+    drawnRows_.push_back(cutToWidth("+" + std::to_string(runs_.size() - shown) + " more machines: " +
+                                        std::to_string(ended) + " ended, " + std::to_string(failed) + " failed",
+                                    usable));
   }
+  for (const std::string& row : drawnRows_) out += "\r\033[K" + row + "\n";
   drawn_ = true;
   drawnColumns_ = columns;
   screen_.write(out);

@@ -1,7 +1,8 @@
 #pragma once
 // Progress of the runs on standard error while they go on: on a terminal one
 // row per machine, redrawn in place and cut to the terminal's width (read at
-// every redraw, so a resized window counts); otherwise plain lines, at most
+// every redraw, so a resized window counts; when the machines outnumber its
+// rows, the last row counts the ones left out); otherwise plain lines, at most
 // one per machine a second and only when something changed. A machine that
 // has ended shows its result at once, in both modes.
 #include <chrono>
@@ -24,6 +25,7 @@ struct ProgressScreen {
   bool live = false;                             // a terminal that takes cursor movements
   std::function<int()> columns;                  // its width now
   std::function<void(const std::string&)> write;
+  std::function<int()> rows;                     // its height now, 0 or empty when unknown
 };
 
 class LiveProgressLines {
@@ -47,7 +49,8 @@ class LiveProgressLines {
   size_t sharedStart_ = 0;
   bool drawn_ = false;
   int drawnColumns_ = 0;
-  std::vector<std::string> lastLines_;
+  std::vector<std::string> lastLines_;  // plain lines: each machine's last
+  std::vector<std::string> drawnRows_;  // live: the rows on the screen
   std::chrono::steady_clock::time_point nextDraw_{};
 };
 

@@ -5,5 +5,7 @@ namespace veltrin::mubtool {
 
 // Columns, or 80 when standard error is no terminal or does not say.
 int errorTerminalColumns();
+// Rows, or 0 when standard error is no terminal or does not say.
+int errorTerminalRows();
 
 }  // namespace veltrin::mubtool

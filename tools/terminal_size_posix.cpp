@@ -11,4 +11,10 @@ int errorTerminalColumns() {
   return size.ws_col;
 }
 
+int errorTerminalRows() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
+}
+
 }  // namespace veltrin::mubtool

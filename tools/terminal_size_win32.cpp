@@ -11,4 +11,11 @@ int errorTerminalColumns() {
   return columns > 0 ? columns : 80;
 }
 
+int errorTerminalRows() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  return rows > 0 ? rows : 0;
+}
+
 }  // namespace veltrin::mubtool

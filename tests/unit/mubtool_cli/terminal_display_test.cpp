@@ -172,10 +172,36 @@ TEST(ProgressRow, PortsThatShareTheirStartShowWhatTellsThemApart) {
 struct FakeTerminal {
   int columns = 120;
   std::string written;
+  int rows = 0;  // unknown
   ProgressScreen screen(bool live) {
-    return {live, [this] { return columns; }, [this](const std::string& text) { written += text; }};
+    return {live, [this] { return columns; }, [this](const std::string& text) { written += text; },
+            [this] { return rows; }};
   }
 };
+
+TEST(LiveProgressLines, MoreMachinesThanRowsLeaveTheLastRowToCountTheRest) {
+  RunStatus runs[5];
+  runs[2].finish(kExitSuccess, "done");
+  runs[3].finish(kExitDeviceLost, "lost");
+  std::vector<WatchedRun> watched;
+  for (int n = 0; n < 5; ++n) watched.push_back({"COM" + std::to_string(n + 1), &runs[n]});
+  FakeTerminal terminal;
+  terminal.rows = 4;
+  LiveProgressLines lines(watched, 4096, terminal.screen(true));
+  lines.refresh();
+  EXPECT_EQ(terminal.written,
+            "\r\033[KCOM1  connecting...\n"
+            "\r\033[KCOM2  connecting...\n"
+            "\r\033[K+3 more machines: 2 ended, 1 failed\n");
+  // Taller now: every machine has its row; the cursor goes back over the
+  // three rows drawn, and what was below is cleared.
+  terminal.rows = 30;
+  terminal.written.clear();
+  lines.finish();
+  EXPECT_EQ(terminal.written.rfind("\r\033[3A\033[J\r\033[KCOM1", 0), 0u) << terminal.written;
+  EXPECT_NE(terminal.written.find("COM5  connecting...\n"), std::string::npos);
+  EXPECT_NE(terminal.written.find("COM4  lost\n"), std::string::npos);
+}
 
 TEST(LiveProgressLines, OneRowPerMachineRedrawnInPlaceAndAfterAResize) {
   RunStatus a, b;
