@@ -35,16 +35,17 @@ inline constexpr char kIdentifyOptions[] =
 inline constexpr char kUpgradeSummary[] = "upgrades the machines on one or more ports from a package";
 inline constexpr char kUpgradeUsage[] =
     "usage: mubtool upgrade PACKAGE.mub --port PORT [--port PORT ...] [--baud N]\n"
-    "               [--allow-same-version | --allow-older | --skip-current] [--verify [--verify-timeout S]]\n"
+    "               [--allow-same-version] [--allow-older] [--skip-current] [--verify [--verify-timeout S]]\n"
     "               [--connect-timeout S] [--json] [--log FILE]\n";
 inline constexpr char kUpgradeOptions[] =
     "  --allow-same-version   upgrade a machine that already runs the package's software version\n"
     "  --allow-older          upgrade a machine that runs a newer software version\n"
     "  --skip-current         leave a machine that runs the package's version or a newer one alone\n"
-    "                         (\"already current\"); only its identity is read\n"
+    "                         (\"already current\"); only its identity is read. Not with the two above\n"
     "  --verify               after the end marker, wait for the machine to restart and read its\n"
     "                         identity again: verified only when it reports the package's version\n"
-    "  --verify-timeout S     seconds to wait for the restarted machine (default 60)\n"
+    "  --verify-timeout S     seconds from the end marker to wait for the restarted machine\n"
+    "                         (default 60, at least 2)\n"
     "  --json                 JSON Lines on standard output: start, progress and one result per machine\n"
     "  --log FILE             append one JSON audit line per machine to FILE as each machine ends\n"
     "exit code: the worst machine's: 0 completed (with --verify: verified), 10 refused by a check,\n"
