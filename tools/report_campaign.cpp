@@ -42,7 +42,7 @@ std::string identityJson(const std::optional<Identity>& identity) {
 std::string machineJson(const AuditRecord& r) {
   std::string json = "{\"host\": " + jsonString(r.host) + ", \"port\": " + jsonString(r.port) +
                      ", \"time\": " + jsonString(r.time) + ", \"machine_before\": " + identityJson(r.machineBefore) +
-                     ", \"package\": " + jsonString(r.packageIdentity) +
+                     ", \"package\": " + identityJson(r.package) +
                      ", \"image_sha256\": " + jsonString(r.packageSha256) + ", \"result\": " + jsonString(r.result);
   json += ", \"exit_code\": " + (r.exitCode >= 0 ? std::to_string(r.exitCode) : std::string("null"));
   json += ", \"verified\": " + (r.verified ? std::string(*r.verified ? "true" : "false") : std::string("null"));
@@ -63,8 +63,10 @@ bool machineIsDone(const AuditRecord& r) {
 }
 
 std::string packageLabel(const AuditRecord& r) {
-  if (r.packageIdentity.empty()) return "-";
-  std::string label = r.packageIdentity;
+  if (!r.package) return "-";
+  // As logged: identityLine would escape the texts, and this label is JSON's too.
+  std::string label =
+      r.package->programNumber + " / " + r.package->hardwareVersion + " / " + r.package->softwareVersion;
   if (!r.packageSha256.empty()) label += " (sha256 " + r.packageSha256.substr(0, kShortSha) + ")";
   return label;
 }

@@ -61,10 +61,8 @@ std::optional<AuditRecord> auditRecordOf(const std::string& line) {
   r.port = json->textOf("port");
   r.result = json->textOf("result");
   if (r.time.empty() || r.port.empty() || r.result.empty() || json->member("host") == nullptr) return std::nullopt;
-  if (const std::optional<Identity> package = identityOf(json->member("package"))) {
-    r.packageIdentity = identityLine(*package);
-    r.packageSha256 = json->member("package")->textOf("image_sha256");
-  }
+  r.package = identityOf(json->member("package"));
+  if (r.package) r.packageSha256 = json->member("package")->textOf("image_sha256");
   r.machineBefore = identityOf(json->member("machine_before"));
   if (const JsonValue* code = json->member("exit_code"); code != nullptr && code->kind == JsonValue::Kind::Number)
     r.exitCode = static_cast<int>(code->number);

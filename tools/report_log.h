@@ -23,8 +23,8 @@ struct AuditRecord {
   std::string time;  // "2026-05-04T09:30:12Z"
   std::string host;
   std::string port;
-  std::string packageIdentity;  // "点钞机 / HW-2 / 2.0", UTF-8 as logged
-  std::string packageSha256;    // the image's
+  std::optional<Identity> package;  // the package's identity texts, UTF-8 as logged
+  std::string packageSha256;        // the image's
   std::optional<Identity> machineBefore;
   std::string result;  // "completed", "communication-failed", ...
   int exitCode = -1;

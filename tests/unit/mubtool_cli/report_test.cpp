@@ -72,7 +72,10 @@ TEST(AuditRecord, WhatMakesALineARecord) {
   for (const Case& c : cases) EXPECT_EQ(auditRecordOf(c.text).has_value(), c.record) << c.what;
   const auto r = auditRecordOf(line);
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->packageIdentity, "\xE7\x82\xB9\xE9\x92\x9E\xE6\x9C\xBA / HW-2 / 2.0");
+  ASSERT_TRUE(r->package);
+  EXPECT_EQ(r->package->programNumber, "\xE7\x82\xB9\xE9\x92\x9E\xE6\x9C\xBA");
+  EXPECT_EQ(r->package->softwareVersion, "2.0");
+  EXPECT_EQ(r->packageSha256, "0123456789abcdef0123");
   ASSERT_TRUE(r->machineBefore);
   EXPECT_EQ(r->machineBefore->softwareVersion, "1.0");
   EXPECT_EQ(r->exitCode, 0);
@@ -170,6 +173,20 @@ TEST_F(TwoHostLogs, TheCommandPrintsTheCampaignAndNamesTheSkippedLines) {
   EXPECT_EQ(v->member("machines")->items.size(), 5u);
   EXPECT_EQ(v->member("by_result")->member("completed")->number, 2);
   EXPECT_EQ(v->member("skipped")->items.size(), 2u);
+}
+
+TEST_F(TwoHostLogs, PackageTextsAreEscapedForTheTerminalAndKeptInJson) {
+  std::string line = auditLine("2026-05-04T09:00:00Z", "bench-1", "COM1", "completed");
+  const std::string program = R"("program_number": "\u70b9\u949e\u673a")";
+  line.replace(line.find(program), program.size(), R"("program_number": "VT\u001b[2J")");
+  write(bench, line + "\n");
+  const MubtoolResult text = runMubtool({"report", bench.string()});
+  EXPECT_NE(text.out.find("VT\\x1B[2J / HW-2 / 2.0 (sha256 0123456789ab)"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+  const auto json = parseJson(runMubtool({"report", "--json", bench.string()}).out);
+  ASSERT_TRUE(json);
+  EXPECT_EQ(json->member("machines")->items[0].member("package")->textOf("program_number"), "VT\x1b[2J");
+  EXPECT_TRUE(json->member("by_package")->member("VT\x1b[2J / HW-2 / 2.0 (sha256 0123456789ab)"));
 }
 
 TEST_F(TwoHostLogs, ATornRecordInFrontOfAWholeOneLosesOnlyItself) {
