@@ -20,8 +20,8 @@ using FailureSink = std::function<void(uint32_t code, const std::string& detail)
 struct OpenResult {
   uint32_t code = kBridgeOk;
   std::string detail;  // the system's error text on failure
-  unsigned long systemError = 0;  // errno / GetLastError() of the failed call
   std::shared_ptr<Backend> backend;
+  unsigned long systemError = 0;  // errno / GetLastError() of the failed call
 };
 
 // 8N1, no flow control, at `bitsPerSecond`, nothing left in either buffer.

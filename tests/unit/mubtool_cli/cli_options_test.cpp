@@ -143,6 +143,7 @@ TEST(RunNotes, SayWhatTheUserCanDo) {
     const char* expected;  // a part of the notes, or "" for none
   };
   MachineReport slow, quick, refused, stale, loader;
+  for (MachineReport* r : {&slow, &quick, &refused, &stale, &loader}) r->port = std::string(1, 'P');
   slow.exitCode = quick.exitCode = kExitSuccess;
   slow.identified = quick.identified = true;
   slow.replyLatencyMs = 4.0;
@@ -161,8 +162,7 @@ TEST(RunNotes, SayWhatTheUserCanDo) {
       {"reason of an open that later worked", stale, ""},
       {"loader", loader, "switch it off and on before retrying"},
   };
-  for (Case c : cases) {
-    c.report.port = "P";
+  for (const Case& c : cases) {
     const std::string notes = runNotes({c.report});
     if (*c.expected == '\0') EXPECT_EQ(notes, "") << c.what;
     else EXPECT_NE(notes.find(c.expected), std::string::npos) << c.what << ": " << notes;
