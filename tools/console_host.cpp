@@ -28,6 +28,13 @@ void RunStatus::setIdentity(const std::string& utf8) {
   snapshot_.identity = utf8;
 }
 
+void RunStatus::finish(int exitCode, const std::string& utf8Result) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  snapshot_.phase = Phase::Finished;
+  snapshot_.exitCode = exitCode;
+  snapshot_.result = utf8Result;
+}
+
 RunStatus::Snapshot RunStatus::snapshot() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return snapshot_;

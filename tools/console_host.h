@@ -29,12 +29,16 @@ class RunStatus {
     Phase phase = Phase::Connecting;
     int percent = 0;
     std::string identity;  // UTF-8, empty until read
-    std::chrono::steady_clock::time_point transferStart{};
+    std::chrono::steady_clock::time_point transferStart{};  // the epoch until the transfer starts
+    int exitCode = 0;     // once Finished
+    std::string result;   // once Finished: the result text, UTF-8, one line
   };
 
   void setPhase(Phase phase);
   void setPercent(int percent);
   void setIdentity(const std::string& utf8);
+  // The run has ended with this outcome; the display shows it at once.
+  void finish(int exitCode, const std::string& utf8Result);
   Snapshot snapshot() const;
 
  private:

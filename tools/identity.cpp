@@ -2,6 +2,7 @@
 
 #include "tools/console_text.h"
 #include "tools/json_text.h"
+#include "tools/terminal_text.h"
 
 namespace veltrin::mubtool {
 
@@ -10,13 +11,16 @@ Identity identityFromGbk(const std::string& programNumber, const std::string& ha
   return {gbkToUtf8(programNumber), gbkToUtf8(hardwareVersion), gbkToUtf8(softwareVersion)};
 }
 
+// The texts shown on a terminal come from a machine or a package: escaped.
 std::string identityText(const Identity& i) {
-  return "program number: " + i.programNumber + "\n" + "hardware version: " + i.hardwareVersion + "\n" +
-         "software version: " + i.softwareVersion + "\n";
+  return "program number: " + terminalSafe(i.programNumber) + "\n" +
+         "hardware version: " + terminalSafe(i.hardwareVersion) + "\n" +
+         "software version: " + terminalSafe(i.softwareVersion) + "\n";
 }
 
 std::string identityLine(const Identity& i) {
-  return i.programNumber + " / " + i.hardwareVersion + " / " + i.softwareVersion;
+  return terminalSafe(i.programNumber) + " / " + terminalSafe(i.hardwareVersion) + " / " +
+         terminalSafe(i.softwareVersion);
 }
 
 std::string identityJsonMembers(const Identity& i) {

@@ -22,9 +22,11 @@
 #include "tools/live_progress_lines.h"
 #include "tools/package_file.h"
 #include "tools/package_trust.h"
+#include "tools/ports_table.h"
 #include "tools/run_notes.h"
 #include "tools/run_report.h"
 #include "tools/system_facts.h"
+#include "tools/terminal_text.h"
 
 namespace veltrin::mubtool {
 
@@ -154,14 +156,7 @@ MubtoolResult portsCommand(const std::vector<std::string>& args) {
     r.err = "mubtool: no serial ports found\n";
     return r;
   }
-  for (const serial::PortInfo& port : ports) {
-    std::string line = port.name + "  ";
-    line += port.vendorId >= 0 ? hex4(port.vendorId) + ":" + hex4(port.productId) : std::string("-        ");
-    line += "  " + (port.serialNumber.empty() ? std::string("-") : port.serialNumber);
-    line += "  " + (port.description.empty() ? std::string("-") : port.description);
-    if (serial::isBridgeAdapter(port)) line += "  [bridge adapter]";
-    r.out += line + "\n";
-  }
+  r.out = portsTable(ports);
   return r;
 }
 
@@ -179,7 +174,7 @@ MubtoolResult identifyCommand(const std::vector<std::string>& args) {
   r.exitCode = report.exitCode;
   if (options.json) r.out = reportJson(report, MachineCommandKind::Identify);
   if (report.exitCode != kExitSuccess) {
-    r.err = "mubtool: " + report.port + ": " + resultLine(report) + "\n" + runNotes({report});
+    r.err = "mubtool: " + report.port + ": " + terminalSafe(resultLine(report)) + "\n" + runNotes({report});
     return r;
   }
   if (!options.json) r.out = identityText(utf8Identity(report.identity));
@@ -212,8 +207,11 @@ MubtoolResult checkCommand(const std::vector<std::string>& givenArgs) {
         return checkMachine(port, package->record, options.run, status, interrupted);
       },
       [](const MachineReport&) {}, nullptr);
-  for (const MachineReport& report : reports)
-    r.out += options.json ? reportJson(report, MachineCommandKind::Check) : planLine(report);
+  if (options.json) {
+    for (const MachineReport& report : reports) r.out += reportJson(report, MachineCommandKind::Check);
+  } else {
+    r.out = planTable(reports);
+  }
   r.err = notVerified + runNotes(reports);
   r.exitCode = worstCode(reports);
   return r;

@@ -8,6 +8,8 @@
 #include "link/link_texts.h"
 #include "link/transport.h"
 #include "package/package_key.h"
+#include "tools/console_text.h"
+#include "tools/terminal_text.h"
 #include "serial/port_bridge.h"
 #include "tools/exit_codes.h"
 #include "tools/run_texts.h"
@@ -198,7 +200,6 @@ class MachineRun {
   void closeRun() {
     state_.running = 0;
     session_.bridge.disconnectBridge(&state_.descriptor);
-    status_.setPhase(RunStatus::Phase::Finished);
     report_.elapsedSeconds = std::chrono::duration<double>(Clock::now() - started_).count();
   }
 
@@ -253,21 +254,27 @@ class MachineRun {
   const Clock::time_point started_ = Clock::now();
 };
 
+// Whatever way the run ended, the display learns its outcome at once.
+MachineReport published(MachineReport report, RunStatus& status) {
+  status.finish(report.exitCode, oneLine(gbkToUtf8(report.resultText)));
+  return report;
+}
+
 }  // namespace
 
 MachineReport upgradeMachine(const std::string& port, const PackageRecord& package, const RunOptions& options,
                              RunStatus& status, const std::atomic<bool>& interrupted) {
-  return MachineRun(port, options, status, interrupted).upgrade(package);
+  return published(MachineRun(port, options, status, interrupted).upgrade(package), status);
 }
 
 MachineReport identifyMachine(const std::string& port, const RunOptions& options, RunStatus& status,
                               const std::atomic<bool>& interrupted) {
-  return MachineRun(port, options, status, interrupted).identify();
+  return published(MachineRun(port, options, status, interrupted).identify(), status);
 }
 
 MachineReport checkMachine(const std::string& port, const PackageRecord& package, const RunOptions& options,
                            RunStatus& status, const std::atomic<bool>& interrupted) {
-  return MachineRun(port, options, status, interrupted).check(package);
+  return published(MachineRun(port, options, status, interrupted).check(package), status);
 }
 
 Identity utf8Identity(const MachineIdentity& identity) {

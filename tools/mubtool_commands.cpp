@@ -6,6 +6,8 @@
 #include "tools/command_texts.h"
 #include "tools/machine_commands.h"
 #include "tools/package_commands.h"
+#include "tools/report_command.h"
+#include "tools/report_texts.h"
 #include "tools/signature_commands.h"
 #include "tools/tool_version.h"
 
@@ -24,6 +26,7 @@ constexpr Command kCommands[] = {
     {"udev-rule", kUdevRuleSummary, udevRuleUsage, udevRuleCommand},
     {"sign", kSignSummary, signUsage, signCommand},
     {"verify", kVerifySummary, verifyUsage, verifyCommand},
+    {"report", report_texts::kSummary, reportUsage, reportCommand},
 };
 
 bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }

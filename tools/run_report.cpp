@@ -8,6 +8,8 @@
 #include "tools/json_text.h"
 #include "tools/run_texts.h"
 #include "tools/tool_version.h"
+#include "tools/terminal_text.h"
+#include "tools/text_table.h"
 
 namespace veltrin::mubtool {
 
@@ -16,11 +18,6 @@ namespace {
 std::string seconds(double value) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.1f", value);
-  return text;
-}
-
-std::string padded(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
 }
 
@@ -93,36 +90,25 @@ const char* outcomeName(int exitCode) {
   }
 }
 
-std::string resultLine(const MachineReport& r) {
-  std::string line;
-  for (char c : gbkToUtf8(r.resultText)) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      if (!line.empty() && line.back() != ' ') line += ' ';
-      continue;
-    }
-    line += c;
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
+std::string resultLine(const MachineReport& r) { return oneLine(gbkToUtf8(r.resultText)); }
 
 std::string summaryTable(const std::vector<MachineReport>& reports) {
-  size_t portWidth = 4;
-  for (const MachineReport& r : reports) portWidth = std::max(portWidth, r.port.size());
-  std::string table = padded("port", portWidth) + "  elapsed  machine before  result\n";
+  TextTable table({{"port"}, {"elapsed", Align::Right}, {"machine before"}, {"result"}});
   for (const MachineReport& r : reports) {
-    const std::string identity = r.identified ? identityLine(r) : "-";
-    table += padded(r.port, portWidth) + "  " + padded(seconds(r.elapsedSeconds) + " s", 7) + "  " + identity +
-             "  " + resultLine(r) + "\n";
+    table.addRow({terminalSafe(r.port), seconds(r.elapsedSeconds) + " s", r.identified ? identityLine(r) : "-",
+                  terminalSafe(resultLine(r))});
   }
-  return table;
+  return table.text();
 }
 
-std::string planLine(const MachineReport& r) {
-  const char* plan = planName(r);
-  return r.port + "  " + (r.identified ? identityLine(r) : "-") + "  " + (plan ? plan : resultName(r)) + "  " +
-         resultLine(r) + "\n";
+std::string planTable(const std::vector<MachineReport>& reports) {
+  TextTable table({{"port"}, {"machine"}, {"plan"}, {"result"}});
+  for (const MachineReport& r : reports) {
+    const char* plan = planName(r);
+    table.addRow({terminalSafe(r.port), r.identified ? identityLine(r) : "-", plan ? plan : resultName(r),
+                  terminalSafe(resultLine(r))});
+  }
+  return table.text();
 }
 
 std::string reportJson(const MachineReport& r, MachineCommandKind kind, const std::string& prefix) {

@@ -16,8 +16,8 @@ struct PackageIdentity {
 
 // One line per machine: port, identity before, result, elapsed seconds.
 std::string summaryTable(const std::vector<MachineReport>& reports);
-// check's line for a machine: port, identity, plan, message.
-std::string planLine(const MachineReport& report);
+// check's table: one row per machine with port, identity, plan, message.
+std::string planTable(const std::vector<MachineReport>& reports);
 // One JSON object and a line end, of the same members whatever the outcome:
 // port, machine, (check: plan and reason), result, exit_code, message,
 // detail, elapsed_s, (upgrade: frames_resent, reply_latency_ms, verified,

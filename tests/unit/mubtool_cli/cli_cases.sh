@@ -121,9 +121,17 @@ summary-table)
   "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" >"$work/out" 2>"$work/err"
   expect_code 0 $? upgrade
   cmp -s "$work/m.bin" "$work/p.img" || fail "image"
-  head -n1 "$work/out" | grep -q '^port .*elapsed  machine before  result$' || fail "table head: $(cat "$work/out")"
-  grep -q "^$(port_of m) .* s  *$program_utf8 / HW-2 / 1.0  升级完成！ 耗时:[0-9.]*秒$" "$work/out" ||
+  head -n1 "$work/out" | grep -q '^port  *elapsed  machine before  *result$' || fail "table head: $(cat "$work/out")"
+  grep -q "^$(port_of m)  *[0-9.]* s  $program_utf8 / HW-2 / 1.0  *升级完成！ 耗时:[0-9.]*秒$" "$work/out" ||
     fail "table row: $(cat "$work/out")"
+  # The columns line up in display columns (a Chinese character takes two).
+  columns_before() { printf '%s' "${1%%"$2"*}" | LC_ALL=C.UTF-8 wc -L; }
+  head_line=$(head -n1 "$work/out")
+  row=$(sed -n 2p "$work/out")
+  [ "$(columns_before "$head_line" result)" -eq "$(columns_before "$row" 升级完成)" ] ||
+    fail "result column not aligned: $(cat "$work/out")"
+  [ "$(columns_before "$head_line" 'machine before')" -eq "$(columns_before "$row" "$program_utf8")" ] ||
+    fail "machine column not aligned: $(cat "$work/out")"
   # Not on a terminal: plain progress lines, no cursor movements.
   ! grep -q $'\033' "$work/err" || fail "escape sequences in plain output"
   ;;
@@ -332,7 +340,8 @@ check)
   "$mubtool" check "$work/p.mub" --baud 115200 --port "$(port_of current)" --port "$(port_of newer)" \
     >"$work/out" 2>"$work/err"
   expect_code 0 $? "no machine needs the package"
-  grep -q "^$(port_of newer)  $program_utf8 / HW-2 / 3.1  older-version  " "$work/out" || fail "text: $(cat "$work/out")"
+  grep -q "^$(port_of newer)  *$program_utf8 / HW-2 / 3.1  older-version  " "$work/out" || fail "text: $(cat "$work/out")"
+  head -n1 "$work/out" | grep -q '^port  *machine  *plan  *result$' || fail "plan table head: $(cat "$work/out")"
   "$mubtool" check "$work/p.mub" --baud 115200 --port "$(port_of current)" --port "$(port_of older)" \
     >"$work/out" 2>"$work/err"
   expect_code 1 $? "one machine would be upgraded"
@@ -521,7 +530,7 @@ same-version)
 help)
   # Every command's --help and -h: its own usage on standard output, exit 0,
   # nothing run (no port is opened, no package read).
-  for command in pack inspect ports identify check upgrade udev-rule; do
+  for command in pack inspect ports identify check upgrade udev-rule report; do
     for flag in --help -h; do
       "$mubtool" $command $flag >"$work/out" 2>"$work/err"
       expect_code 0 $? "$command $flag"
@@ -539,7 +548,7 @@ help)
   for flag in --help -h; do
     "$mubtool" $flag >"$work/out" 2>"$work/err"
     expect_code 0 $? "mubtool $flag"
-    for command in pack inspect ports identify check upgrade udev-rule; do
+    for command in pack inspect ports identify check upgrade udev-rule report; do
       grep -q "^  $command " "$work/out" || fail "mubtool $flag does not list $command: $(cat "$work/out")"
     done
   done
