@@ -21,8 +21,11 @@ bool bindOne(HMODULE module, const char* name, Fn& slot, std::string& missing) {
 
 BridgeBinding bindBridge(const std::wstring& libraryPath) {
   BridgeBinding binding;
-  // The library stays loaded until the process ends.
-  HMODULE module = LoadLibraryW(libraryPath.c_str());
+  // The library stays loaded until the process ends. It is loaded by its full
+  // path; what it needs in turn comes from its own folder or System32, never
+  // from the current folder or the search path.
+  HMODULE module =
+      LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) return binding;
   binding.loaded = true;
   BridgeApi& api = binding.api;

@@ -8,6 +8,10 @@
 #include "app/win32/win32_host.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Before anything can load a library: libraries come from System32 and the
+  // program's folder only, never from the current folder (which the open-file
+  // dialog or a shortcut may point at a package's folder) or the search path.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
   using namespace veltrin;
   // The program-wide objects; the bridge descriptor starts all zero.
   static app::Shell shell;
