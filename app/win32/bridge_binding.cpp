@@ -36,6 +36,8 @@ BridgeBinding bindBridge(const std::wstring& libraryPath) {
   bindOne(module, kBridgeFunctionNames[3], api.readData, missing);
   bindOne(module, kBridgeFunctionNames[4], api.clearDevBuffer, missing);
   bindOne(module, kBridgeFunctionNames[5], api.disconnectBridge, missing);
+  std::string optional;
+  bindOne(module, kIsSimulatedFunctionName, binding.isSimulated, optional);
   return binding;
 }
 

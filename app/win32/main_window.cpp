@@ -1,5 +1,6 @@
 #include "app/win32/main_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
@@ -26,6 +27,33 @@ namespace {
 // The window that F8 presses are handed to; set once at start-up.
 HWND g_f8Target = nullptr;
 
+// The library's own connect, and the shell whose notice hears of each one.
+ConnectBridgeFn g_libraryConnect = nullptr;
+Shell* g_noticeShell = nullptr;
+
+// The status bar as the library's last answer wants it: two parts for a real
+// machine, and a third with the marker, inside the window, for the simulated one.
+void showSimulationPart(Shell& shell) {
+  const std::string marker = shell.simulationNotice.statusText();
+  if (marker.empty()) {
+    shell.statusBar.setPartWidths({kStatusPartWidth, kStatusPartWidth});
+    return;
+  }
+  const int company =
+      std::max(kNarrowestCompanyPartWidth, shell.statusBar.width() - kNarrowClockPartWidth - kSimulationPartWidth);
+  shell.statusBar.setPartWidths({company, kNarrowClockPartWidth, kSimulationPartWidth});
+  shell.statusBar.setPartText(kSimulationPart, marker);
+}
+
+// Stands in the session's table for the library's connect: every open
+// connection is asked whether it reaches the simulated machine.
+uint32_t connectAndAskIfSimulated(BridgeDescriptor* descriptor, int32_t deviceNumber) {
+  const uint32_t code = g_libraryConnect(descriptor, deviceNumber);
+  g_noticeShell->simulationNotice.connected(code, descriptor);
+  showSimulationPart(*g_noticeShell);
+  return code;
+}
+
 // Runs on the hotkey service's thread for each press: only hands the press
 // to the user-interface thread, which owns the timers and the bridge.
 void onF8Press(int32_t /*identifier*/) { PostMessageW(g_f8Target, kF8Message, 0, 0); }
@@ -50,6 +78,10 @@ void checkAndBindBridge(Shell& shell) {
     fail(std::string(kBridgeFunctionMissingBefore) + binding.missingFunction + kBridgeFunctionMissingAfter);
   }
   shell.bridge = binding.api;
+  shell.simulationNotice = SimulationNotice(binding.isSimulated);
+  g_libraryConnect = binding.api.connectBridge;
+  g_noticeShell = &shell;
+  shell.bridge.connectBridge = &connectAndAskIfSimulated;
 }
 
 void initialise(Shell& shell, Host& host, ui::Dialog& window) {
@@ -121,6 +153,10 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
 
   // The bridge descriptor.
   shell.state.descriptor = BridgeDescriptor{kBridgeVendorId, kBridgeProductId, kInitialTimeoutMs, kInitialTimeoutMs, 0};
+
+  // A library set to its simulated machine says so before the first connection.
+  shell.simulationNotice.refresh(&shell.state.descriptor);
+  showSimulationPart(shell);
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ void Win32Host::setText(ControlId id, const std::string& text) {
     shell_.filePath.setWideText(ui::widePath(text));
     return;
   }
+  if (id == kMessagePanel) {
+    shell_.messagePanel.setText(shell_.simulationNotice.panelText(text));
+    return;
+  }
   if (ui::Control* control = shell_.control(id)) control->setText(text);
   // Only a completed upgrade raises the counter through the host: store it
   // at once rather than at the exit, which a log-off or a crash never runs.
