@@ -82,7 +82,7 @@ std::optional<std::string> environmentText(const char* name) {
 void showHelp() { ui::showMessageBox(kHelpText, kHelpCaption, kMbOk); }
 
 void openServicePage(const std::wstring& settingsPath) {
-  SettingsFile settings(settingsPath);
+  SettingsFileProfile settings(settingsPath);
   const auto host = chosenServiceHost(environmentText(kServiceHostVariable), settings.read(kHelpSection, kServiceHostKey));
   const std::wstring folder = windowsDirectory();
   if (folder.empty()) return;

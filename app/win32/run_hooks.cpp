@@ -1,5 +1,6 @@
 #include "app/win32/run_hooks.h"
 
+#include "app/open_within_memory.h"
 #include "app/win32/run_guard.h"
 #include "package/open_package.h"
 #include "upgrade/run_control.h"
@@ -17,7 +18,7 @@ Session* g_session = nullptr;
 void setSession(Session& session) { g_session = &session; }
 
 void openPackageHook(Shell&) {
-  openGuarded([] { openPackage(*g_session); });
+  openGuarded([] { openWithinMemory(*g_session, [] { openPackage(*g_session); }); });
 }
 
 void upgradeHook(Shell& shell) {

@@ -57,6 +57,28 @@ TEST(BridgeDllExports, AnOpenSimulatedConnectionStaysSimulatedUntilClosed) {
   EXPECT_EQ(dll.isSimulated()(&descriptor), 0);
 }
 
+// BridgeMini.ini comes from outside: over 1 MiB it is not read, and the
+// library does what it does without a file (Port=auto).
+TEST(BridgeDllSettings, FileOverTheBoundIsIgnored) {
+  const std::string simulated = "[Bridge]\r\nPort=sim\r\n";
+  const struct {
+    size_t padding;
+    int32_t simulated;
+    uint32_t connect;
+  } cases[] = {
+      {(size_t{1} << 20) - simulated.size(), 1, kBridgeOk},
+      {(size_t{1} << 20) - simulated.size() + 1, 0, kBridgeNoDevice},
+      {size_t{32} << 20, 0, kBridgeNoDevice},
+  };
+  for (const auto& c : cases) {
+    BridgeDll dll(simulated + std::string(c.padding, '\n'));
+    ASSERT_TRUE(dll.loaded());
+    BridgeDescriptor descriptor = startupDescriptor();
+    EXPECT_EQ(dll.isSimulated()(&descriptor), c.simulated) << c.padding;
+    EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), c.connect) << c.padding;
+  }
+}
+
 struct OpenCase {
   const char* name;
   const char* ini;           // BridgeMini.ini beside the DLL ("" = none)
