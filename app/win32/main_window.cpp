@@ -136,8 +136,11 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
   // A close during a run is asked about; the exit waits for the run to unwind.
   guardRuns(shell, [&shell] { exitSequence(shell); }, [&shell] { stopRunHook(shell); });
   window.onClose([&shell] { return closeRequested(shell); });
-  // A log-off or shutdown ends the process without a close request.
+  // A log-off or shutdown ends the process without a close request: the
+  // settings are stored when Windows asks and again when the session ends,
+  // even when a forced end follows a refusal during a run.
   window.onSessionEnd([&shell] { storeRememberedSettings(shell); });
+  window.onSessionEndQuery([&shell] { return sessionMayEnd(shell); });
 
   // The bridge library must stand beside the program.
   checkAndBindBridge(shell);
