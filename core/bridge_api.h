@@ -23,6 +23,9 @@ inline constexpr int32_t kBridgeVendorId = 0x0E6A;
 inline constexpr int32_t kBridgeProductId = 0x0103;
 inline constexpr int32_t kInitialTimeoutMs = 1000;
 inline constexpr int32_t kDeviceNumber = 1;
+// BridgeMini.dll starts a connect that follows a failed one no sooner than
+// this after that one started (about 20 attempts a second without a device).
+inline constexpr uint32_t kFailedOpenSpacingMs = 50;
 
 
 extern "C" {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/connect_pacing.h"
 #include "app/win32/bridge_binding.h"
 #include "core/baud_rates.h"
 #include "app/win32/help_commands.h"
@@ -30,6 +31,8 @@ HWND g_f8Target = nullptr;
 // The library's own connect, and the shell whose notice hears of each one.
 ConnectBridgeFn g_libraryConnect = nullptr;
 Shell* g_noticeShell = nullptr;
+// The library's spacing of failed opens, spent in the message-serving wait.
+ConnectPacing g_connectPacing;
 
 // The status bar as the library's last answer wants it: two parts for a real
 // machine, and a third with the marker, inside the window, for the simulated one.
@@ -45,10 +48,11 @@ void showSimulationPart(Shell& shell) {
   shell.statusBar.setPartText(kSimulationPart, marker);
 }
 
-// Stands in the session's table for the library's connect: every open
-// connection is asked whether it reaches the simulated machine.
+// Stands in the session's table for the library's connect: a connect after a
+// failed one waits out the library's spacing while serving messages, and
+// every open connection is asked whether it reaches the simulated machine.
 uint32_t connectAndAskIfSimulated(BridgeDescriptor* descriptor, int32_t deviceNumber) {
-  const uint32_t code = g_libraryConnect(descriptor, deviceNumber);
+  const uint32_t code = g_connectPacing.connect(currentSession(), g_libraryConnect, descriptor, deviceNumber);
   g_noticeShell->simulationNotice.connected(code, descriptor);
   showSimulationPart(*g_noticeShell);
   return code;

@@ -17,6 +17,7 @@ Session* g_session = nullptr;
 }
 
 void setSession(Session& session) { g_session = &session; }
+Session& currentSession() { return *g_session; }
 
 void openPackageHook(Shell&) {
   openGuarded([] { openWithinMemory(*g_session, [] { openPackage(*g_session); }); });
