@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/connect_pacing.h"
@@ -36,8 +38,13 @@ ConnectPacing g_connectPacing;
 
 // The status bar as the library's last answer wants it: two parts for a real
 // machine, and a third with the marker, inside the window, for the simulated one.
+// The bar is laid out again only when the answer changed: a connect loop
+// without a device asks twenty times a second.
 void showSimulationPart(Shell& shell) {
+  static std::optional<std::string> shown;
   const std::string marker = shell.simulationNotice.statusText();
+  if (shown == marker) return;
+  shown = marker;
   if (marker.empty()) {
     shell.statusBar.setPartWidths({kStatusPartWidth, kStatusPartWidth});
     return;
