@@ -26,6 +26,11 @@ BridgeBinding bindBridge(const std::wstring& libraryPath) {
   // from the current folder or the search path.
   HMODULE module =
       LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // A Windows 7 without the update that added these flags refuses them: the
+  // full path with the library's own folder searched first is the next best.
+  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+    module = LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
   if (module == nullptr) return binding;
   binding.loaded = true;
   BridgeApi& api = binding.api;
