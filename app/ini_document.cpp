@@ -10,6 +10,7 @@ namespace veltrin {
 namespace {
 
 constexpr size_t npos = std::string::npos;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Length of the blank that starts at `at`, or 0.
 size_t blankLength(std::string_view text, size_t at) {
@@ -96,47 +97,61 @@ std::string unquoted(std::string_view value) {
 
 IniDocument::IniDocument(const std::string& bytes) {
   size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == npos) end = bytes.size();
-    lines_.push_back(bytes.substr(start, end - start));
-    // A CR LF pair ends one line; any other break ends one line each.
-    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++end;
-    start = end + 1;
+  if (bytes.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0) {
+    byteOrderMark_ = kUtf8ByteOrderMark;
+    start = kUtf8ByteOrderMark.size();
   }
+  text_ = bytes.substr(start);
 }
 
-size_t IniDocument::findSection(const std::string& section) const {
+// A CR LF pair ends one line; any other break ends one line each. The last
+// line needs no break.
+std::optional<IniDocument::Line> IniDocument::lineAt(size_t at) const {
+  const size_t size = text_.size();
+  if (at >= size) return std::nullopt;
+  const char* text = text_.data();
+  size_t end = at;
+  while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+  if (end == size) return Line{at, size, size};
+  const bool pair = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+  return Line{at, end, end + (pair ? 2 : 1)};
+}
+
+std::string_view IniDocument::textOf(const Line& line) const {
+  return std::string_view(text_).substr(line.start, line.end - line.start);
+}
+
+std::optional<IniDocument::Line> IniDocument::findSection(std::string_view section) const {
   const std::string_view wanted = trimmed(section);
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const auto name = sectionName(lines_[i]);
-    if (name && sameName(*name, wanted)) return i;
-  }
-  return npos;
-}
-
-size_t IniDocument::sectionEnd(size_t header) const {
-  size_t i = header + 1;
-  while (i < lines_.size() && !sectionName(lines_[i])) ++i;
-  return i;
-}
-
-std::optional<size_t> IniDocument::findKey(size_t header, const std::string& key) const {
-  const std::string_view wanted = trimmed(key);
-  const size_t end = sectionEnd(header);
-  for (size_t i = header + 1; i < end; ++i) {
-    if (trimmed(lines_[i]).empty()) continue;
-    if (sameName(keyName(lines_[i]), wanted)) return i;
+  for (auto line = lineAt(0); line; line = lineAt(line->next)) {
+    if (line->start == line->end) continue;
+    const auto name = sectionName(textOf(*line));
+    if (name && sameName(*name, wanted)) return line;
   }
   return std::nullopt;
 }
 
+std::optional<IniDocument::Line> IniDocument::findKey(const Line& header, std::string_view key,
+                                                      size_t* insertAt) const {
+  const std::string_view wanted = trimmed(key);
+  size_t afterLastFilled = header.next;
+  for (auto line = lineAt(header.next); line; line = lineAt(line->next)) {
+    if (line->start == line->end) continue;
+    if (sectionName(textOf(*line))) break;
+    if (trimmed(textOf(*line)).empty()) continue;
+    if (sameName(keyName(textOf(*line)), wanted)) return line;
+    afterLastFilled = line->next;
+  }
+  if (insertAt != nullptr) *insertAt = afterLastFilled;
+  return std::nullopt;
+}
+
 std::optional<std::string> IniDocument::get(const std::string& section, const std::string& key) const {
-  const size_t header = findSection(section);
-  if (header == npos) return std::nullopt;
-  const auto line = findKey(header, key);
+  const auto header = findSection(section);
+  if (!header) return std::nullopt;
+  const auto line = findKey(*header, key, nullptr);
   if (!line) return std::nullopt;
-  const std::string_view text = trimmed(lines_[*line]);
+  const std::string_view text = trimmed(textOf(*line));
   const size_t equals = firstAscii(text, '=');
   if (equals == npos) return std::string();
   return unquoted(trimmed(text.substr(equals + 1)));
@@ -144,25 +159,31 @@ std::optional<std::string> IniDocument::get(const std::string& section, const st
 
 void IniDocument::set(const std::string& section, const std::string& key, const std::string& value) {
   const std::string entry = key + "=" + value;
-  const size_t header = findSection(section);
-  if (header == npos) {
-    lines_.push_back("[" + section + "]");
-    lines_.push_back(entry);
+  const auto header = findSection(section);
+  size_t at = text_.size();
+  std::string inserted;
+  if (!header) {
+    inserted = "[" + section + "]\r\n" + entry + "\r\n";
+  } else if (size_t insertAt = 0; const auto line = findKey(*header, key, &insertAt)) {
+    text_.replace(line->start, line->end - line->start, entry);
     return;
+  } else {
+    at = insertAt;
+    inserted = entry + "\r\n";
   }
-  if (const auto line = findKey(header, key)) {
-    lines_[*line] = entry;
-    return;
-  }
-  // After the section's last non-blank line, so a blank separator stays last.
-  size_t at = sectionEnd(header);
-  while (at > header + 1 && trimmed(lines_[at - 1]).empty()) --at;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  // After a last line without its break, the new lines need one first.
+  const bool unterminated = at == text_.size() && !text_.empty() && text_.back() != '\r' && text_.back() != '\n';
+  text_.insert(at, unterminated ? "\r\n" + inserted : inserted);
 }
 
 std::string IniDocument::bytes() const {
   std::string out;
-  for (const std::string& line : lines_) out += line + "\r\n";
+  out.reserve(byteOrderMark_.size() + text_.size() * 2);
+  out += byteOrderMark_;
+  for (auto line = lineAt(0); line; line = lineAt(line->next)) {
+    out += textOf(*line);
+    out += "\r\n";
+  }
   return out;
 }
 

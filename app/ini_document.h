@@ -11,10 +11,12 @@
 // - only the first section of a name is searched, and its first key of a
 //   name wins; lines without '=' and ';' lines are keys no one asks for;
 // - a value enclosed in a pair of the same quote (' or ") loses the pair.
+// - a UTF-8 byte order mark at the start (left there by editors) is no part
+//   of the first line, and is written back in front of the text.
 // Lines the document does not touch keep their bytes.
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace veltrin {
 
@@ -32,13 +34,25 @@ class IniDocument {
   std::string bytes() const;
 
  private:
-  // Index of the first header line of the section, or npos.
-  size_t findSection(const std::string& section) const;
-  // One past the section's last line.
-  size_t sectionEnd(size_t header) const;
-  std::optional<size_t> findKey(size_t header, const std::string& key) const;
+  // One line of text_: [start, end), and where the next one starts.
+  struct Line {
+    size_t start;
+    size_t end;
+    size_t next;
+  };
+  std::optional<Line> lineAt(size_t at) const;
+  std::string_view textOf(const Line& line) const;
+  // The first header line of the section, or nothing.
+  std::optional<Line> findSection(std::string_view section) const;
+  // In the section under `header`: the key's line, or nothing; and where a
+  // new key goes (after the section's last line that is not blank).
+  std::optional<Line> findKey(const Line& header, std::string_view key, size_t* insertAt) const;
 
-  std::vector<std::string> lines_;
+  // The text as read, without the byte order mark; lines are found by
+  // scanning it, so a file of a million line breaks costs its own bytes and
+  // nothing per line.
+  std::string text_;
+  std::string byteOrderMark_;  // the file's own, or empty
 };
 
 }  // namespace veltrin

@@ -1,6 +1,7 @@
 #pragma once
 // BridgeMini.ini: which back end the library drives and how the simulated
 // machine is set up. The file is GBK; values are kept as the file's bytes.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@ inline constexpr const char* kPortKey = "Port";
 inline constexpr const char* kTraceKey = "Trace";
 inline constexpr const char* kSimDumpKey = "SimDump";
 inline constexpr const char* kDefaultPort = "auto";
+// A file over this size is not read: the defaults apply, as without a file.
+inline constexpr size_t kMaxSettingsFileBytes = size_t{1} << 20;
 
 struct BridgeSettings {
   std::string port = kDefaultPort;  // "auto", "sim", "COM3", "\\.\COM12"

@@ -6,9 +6,9 @@
 // while a device that appears is still found within one spacing.
 #include <cstdint>
 
-namespace veltrin::bridge {
+#include "core/bridge_api.h"
 
-inline constexpr uint64_t kFailedOpenSpacingMs = 50;
+namespace veltrin::bridge {
 
 class OpenPacer {
  public:

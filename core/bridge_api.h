@@ -23,6 +23,9 @@ inline constexpr int32_t kBridgeVendorId = 0x0E6A;
 inline constexpr int32_t kBridgeProductId = 0x0103;
 inline constexpr int32_t kInitialTimeoutMs = 1000;
 inline constexpr int32_t kDeviceNumber = 1;
+// BridgeMini.dll starts a connect that follows a failed one no sooner than
+// this after that one started (about 20 attempts a second without a device).
+inline constexpr uint32_t kFailedOpenSpacingMs = 50;
 
 
 extern "C" {
@@ -34,6 +37,10 @@ using ReadDataFn = uint32_t (*)(BridgeDescriptor* descriptor, uint8_t* buffer, i
                                 int32_t* received);
 using ClearDevBufferFn = uint32_t (*)(BridgeDescriptor* descriptor);
 using DisconnectBridgeFn = uint32_t (*)(BridgeDescriptor* descriptor);
+// Optional: non-zero when the library runs a simulated machine instead of
+// reaching a real one (its open connection, or else the connection its
+// settings would open now). A library without it is a real one.
+using IsSimulatedFn = int32_t (*)(BridgeDescriptor* descriptor);
 }
 
 // The six library functions, in the order the library documents them.
@@ -50,5 +57,6 @@ struct BridgeApi {
 inline constexpr const char* kBridgeFunctionNames[6] = {
     "MA101_ConnectBridge", "MA101_SetMode",        "MA101_WriteData",
     "MA101_ReadData",      "MA101_ClearDevBuffer", "MA101_DisconnectBridge"};
+inline constexpr const char* kIsSimulatedFunctionName = "MA101_IsSimulated";
 
 }  // namespace veltrin

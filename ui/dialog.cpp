@@ -59,7 +59,9 @@ INT_PTR CALLBACK Dialog::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
 INT_PTR Dialog::sessionEnding(UINT message, WPARAM wParam) {
   const bool ending = message == WM_QUERYENDSESSION || wParam != FALSE;
   if (ending && sessionEndHandler_) sessionEndHandler_();
-  SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, message == WM_QUERYENDSESSION ? TRUE : 0);
+  LONG_PTR answer = 0;
+  if (message == WM_QUERYENDSESSION) answer = (!sessionEndQuery_ || sessionEndQuery_()) ? TRUE : FALSE;
+  SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, answer);
   return TRUE;
 }
 

@@ -35,8 +35,11 @@ class Dialog {
   // Any other window message (e.g. a private WM_APP message).
   void onMessage(unsigned message, Handler handler) { messages_[message] = std::move(handler); }
   // Runs when Windows asks whether the session may end and again when it
-  // ends (log-off, shutdown); the session is never held up.
+  // ends (log-off, shutdown).
   void onSessionEnd(Handler handler) { sessionEndHandler_ = std::move(handler); }
+  // Answers Windows' question whether the session may end (after the
+  // handler above ran); without one it may.
+  void onSessionEndQuery(std::function<bool()> mayEnd) { sessionEndQuery_ = std::move(mayEnd); }
   void setLabelColours(int id, uint32_t text, uint32_t background);
   // Sends the window a close request (WM_CLOSE).
   void requestClose();
@@ -60,6 +63,7 @@ class Dialog {
   std::map<int, Colours> colours_;
   std::function<bool()> closeHandler_;
   Handler sessionEndHandler_;
+  std::function<bool()> sessionEndQuery_;
 };
 
 }  // namespace veltrin::ui

@@ -25,7 +25,9 @@ std::optional<std::string> OpenFileDialog::show(HWND owner) const {
   request.nMaxFile = static_cast<DWORD>(path.size());
   request.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   request.lpstrTitle = title.c_str();
-  request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+  // The current folder stays where it was: a package's folder may hold
+  // programs or libraries of the package's sender.
+  request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&request)) return std::nullopt;
   return pathText(path.data());
 }

@@ -12,6 +12,8 @@ class StatusBar : public Control {
   // Widths in pixels, left to right; turned into right edges by summing.
   void setPartWidths(const std::vector<int>& widths);
   void setPartText(int part, const std::string& text);
+  // The bar's inner width in pixels.
+  int width() const;
 };
 
 }  // namespace veltrin::ui

@@ -30,6 +30,10 @@ inline constexpr const char* kFileNotFound = "错误 - 文件找不到...";
 inline constexpr const char* kRegistryEntryNotFound = "错误 - 注册表项找不到...";
 inline constexpr const char* kSystemInfoExe = "\\MSINFO32.EXE";
 
+// Shown by Windows beside the program when a log-off or shutdown is held up
+// by a run.
+inline constexpr const char* kShutdownBlockReason = "正在升级，请勿关机！";
+
 // A close request during a run is asked about first.
 inline constexpr const char* kCloseDuringUpgradeQuestion = "正在升级，确定停止升级并退出吗？";
 inline constexpr const char* kCloseDuringModelCheckQuestion = "正在型号检测，确定停止并退出吗？";

@@ -21,8 +21,16 @@ bool bindOne(HMODULE module, const char* name, Fn& slot, std::string& missing) {
 
 BridgeBinding bindBridge(const std::wstring& libraryPath) {
   BridgeBinding binding;
-  // The library stays loaded until the process ends.
-  HMODULE module = LoadLibraryW(libraryPath.c_str());
+  // The library stays loaded until the process ends. It is loaded by its full
+  // path; what it needs in turn comes from its own folder or System32, never
+  // from the current folder or the search path.
+  HMODULE module =
+      LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // A Windows 7 without the update that added these flags refuses them: the
+  // full path with the library's own folder searched first is the next best.
+  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+    module = LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
   if (module == nullptr) return binding;
   binding.loaded = true;
   BridgeApi& api = binding.api;
@@ -33,6 +41,8 @@ BridgeBinding bindBridge(const std::wstring& libraryPath) {
   bindOne(module, kBridgeFunctionNames[3], api.readData, missing);
   bindOne(module, kBridgeFunctionNames[4], api.clearDevBuffer, missing);
   bindOne(module, kBridgeFunctionNames[5], api.disconnectBridge, missing);
+  std::string optional;
+  bindOne(module, kIsSimulatedFunctionName, binding.isSimulated, optional);
   return binding;
 }
 

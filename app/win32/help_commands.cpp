@@ -21,19 +21,34 @@ namespace {
 
 constexpr unsigned kMbOk = MB_OK;
 
-// Starts a command line in a normal window without waiting for it; handles
-// are inherited. A failure is not reported.
-void startCommandLine(const std::string& commandLine) {
-  std::wstring line = ui::gbkToWide(commandLine);
+// Starts the program at `programPath` (a full path) with one argument, in a
+// normal window, without waiting for it and without handing it any of our
+// handles. The program is named twice, as the application and quoted at the
+// head of its command line, so nothing is looked up in the current folder,
+// the package's folder or the program's own. A failure is not reported.
+void startProgram(const std::wstring& programPath, const std::string& argument) {
+  std::wstring line = ui::gbkToWide(quotedCommandLine(ui::wideToGbk(programPath), argument));
+  if (!isFullPath(ui::wideToGbk(programPath))) return;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (CreateProcessW(programPath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &process)) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
+}
+
+// The shared Windows folder (not a user's private one on a terminal server).
+std::wstring windowsDirectory() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length > MAX_PATH) return {};
+  std::wstring text(folder, length);
+  while (!text.empty() && text.back() == L'\\') text.pop_back();
+  return text;
 }
 
 // A string value (plain or expandable, not expanded) under HKEY_LOCAL_MACHINE;
@@ -67,23 +82,28 @@ std::optional<std::string> environmentText(const char* name) {
 void showHelp() { ui::showMessageBox(kHelpText, kHelpCaption, kMbOk); }
 
 void openServicePage(const std::wstring& settingsPath) {
-  SettingsFile settings(settingsPath);
+  SettingsFileProfile settings(settingsPath);
   const auto host = chosenServiceHost(environmentText(kServiceHostVariable), settings.read(kHelpSection, kServiceHostKey));
-  startCommandLine(serviceCommandLine(host));
+  const std::wstring folder = windowsDirectory();
+  if (folder.empty()) return;
+  startProgram(folder + L"\\" + ui::gbkToWide(kServiceBrowser), serviceAddress(host));
 }
 
+// A registered path that is not a full path is taken as not registered: it
+// would be looked up in the current folder.
 void startSystemInformation() {
   std::string path = registryText(L"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", L"PATH");
+  if (!isFullPath(path)) path.clear();
   if (path.empty()) {
     const std::string folder = registryText(L"SOFTWARE\\Microsoft\\Shared Tools Location", L"MSINFO");
-    if (!fileExists(ui::gbkToWide(folder + kSystemInfoExe))) {
+    if (!isFullPath(folder + kSystemInfoExe) || !fileExists(ui::gbkToWide(folder + kSystemInfoExe))) {
       ui::showMessageBox(kFileNotFound, kErrorCaption, MB_OK | MB_ICONERROR);
       if (folder.empty()) ui::showMessageBox(kRegistryEntryNotFound, kErrorCaption, MB_OK | MB_ICONERROR);
       return;
     }
     path = folder + kSystemInfoExe;
   }
-  startCommandLine(path);
+  startProgram(ui::gbkToWide(path), "");
 }
 
 void showAboutBox(HINSTANCE instance, HWND owner, const std::string& title) {

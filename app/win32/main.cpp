@@ -8,6 +8,18 @@
 #include "app/win32/win32_host.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Before anything can load a library: libraries come from System32 and the
+  // program's folder only, never from the current folder (which a shortcut
+  // may point at a package's folder) or the search path. Looked up rather
+  // than imported, so a Windows 7 without the update that added it still
+  // starts the program.
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
+    if (auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))) {
+      set(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+    }
+  }
   using namespace veltrin;
   // The program-wide objects; the bridge descriptor starts all zero.
   static app::Shell shell;

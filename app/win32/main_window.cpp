@@ -1,9 +1,13 @@
 #include "app/win32/main_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "app/connect_pacing.h"
 #include "app/win32/bridge_binding.h"
 #include "core/baud_rates.h"
 #include "app/win32/help_commands.h"
@@ -25,6 +29,41 @@ namespace {
 
 // The window that F8 presses are handed to; set once at start-up.
 HWND g_f8Target = nullptr;
+
+// The library's own connect, and the shell whose notice hears of each one.
+ConnectBridgeFn g_libraryConnect = nullptr;
+Shell* g_noticeShell = nullptr;
+// The library's spacing of failed opens, spent in the message-serving wait.
+ConnectPacing g_connectPacing;
+
+// The status bar as the library's last answer wants it: two parts for a real
+// machine, and a third with the marker, inside the window, for the simulated one.
+// The bar is laid out again only when the answer changed: a connect loop
+// without a device asks twenty times a second.
+void showSimulationPart(Shell& shell) {
+  static std::optional<std::string> shown;
+  const std::string marker = shell.simulationNotice.statusText();
+  if (shown == marker) return;
+  shown = marker;
+  if (marker.empty()) {
+    shell.statusBar.setPartWidths({kStatusPartWidth, kStatusPartWidth});
+    return;
+  }
+  const int company =
+      std::max(kNarrowestCompanyPartWidth, shell.statusBar.width() - kNarrowClockPartWidth - kSimulationPartWidth);
+  shell.statusBar.setPartWidths({company, kNarrowClockPartWidth, kSimulationPartWidth});
+  shell.statusBar.setPartText(kSimulationPart, marker);
+}
+
+// Stands in the session's table for the library's connect: a connect after a
+// failed one waits out the library's spacing while serving messages, and
+// every open connection is asked whether it reaches the simulated machine.
+uint32_t connectAndAskIfSimulated(BridgeDescriptor* descriptor, int32_t deviceNumber) {
+  const uint32_t code = g_connectPacing.connect(currentSession(), g_libraryConnect, descriptor, deviceNumber);
+  g_noticeShell->simulationNotice.connected(code, descriptor);
+  showSimulationPart(*g_noticeShell);
+  return code;
+}
 
 // Runs on the hotkey service's thread for each press: only hands the press
 // to the user-interface thread, which owns the timers and the bridge.
@@ -50,6 +89,10 @@ void checkAndBindBridge(Shell& shell) {
     fail(std::string(kBridgeFunctionMissingBefore) + binding.missingFunction + kBridgeFunctionMissingAfter);
   }
   shell.bridge = binding.api;
+  shell.simulationNotice = SimulationNotice(binding.isSimulated);
+  g_libraryConnect = binding.api.connectBridge;
+  g_noticeShell = &shell;
+  shell.bridge.connectBridge = &connectAndAskIfSimulated;
 }
 
 void initialise(Shell& shell, Host& host, ui::Dialog& window) {
@@ -104,8 +147,11 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
   // A close during a run is asked about; the exit waits for the run to unwind.
   guardRuns(shell, [&shell] { exitSequence(shell); }, [&shell] { stopRunHook(shell); });
   window.onClose([&shell] { return closeRequested(shell); });
-  // A log-off or shutdown ends the process without a close request.
+  // A log-off or shutdown ends the process without a close request: the
+  // settings are stored when Windows asks and again when the session ends,
+  // even when a forced end follows a refusal during a run.
   window.onSessionEnd([&shell] { storeRememberedSettings(shell); });
+  window.onSessionEndQuery([&shell] { return sessionMayEnd(shell); });
 
   // The bridge library must stand beside the program.
   checkAndBindBridge(shell);
@@ -121,6 +167,10 @@ void initialise(Shell& shell, Host& host, ui::Dialog& window) {
 
   // The bridge descriptor.
   shell.state.descriptor = BridgeDescriptor{kBridgeVendorId, kBridgeProductId, kInitialTimeoutMs, kInitialTimeoutMs, 0};
+
+  // A library set to its simulated machine says so before the first connection.
+  shell.simulationNotice.refresh(&shell.state.descriptor);
+  showSimulationPart(shell);
 }
 
 }  // namespace

@@ -13,13 +13,13 @@ namespace veltrin::app {
 namespace {
 
 // One file and one record of what it allows for the whole process.
-std::unique_ptr<SettingsFile> g_file;
+std::unique_ptr<SettingsFileProfile> g_file;
 std::unique_ptr<RememberedSettings> g_settings;
 
 }  // namespace
 
 void loadRememberedSettings(Shell& shell) {
-  g_file = std::make_unique<SettingsFile>(shell.settingsPath);
+  g_file = std::make_unique<SettingsFileProfile>(shell.settingsPath);
   g_settings = std::make_unique<RememberedSettings>(*g_file);
   const LoadedSettings loaded = g_settings->load(baudRateTexts(), ui::pathText(shell.programDirectory));
   shell.baudRate.select(loaded.baudIndex);

@@ -5,6 +5,7 @@
 
 #include "app/run_lifecycle.h"
 #include "res/resource_ids.h"
+#include "ui/gbk_text.h"
 #include "ui/message_box.h"
 #include "upgrade/loader_codes.h"
 #include "upgrade/run_limits.h"
@@ -17,6 +18,8 @@ namespace {
 // All of it lives on the user-interface thread: the run commands, the close
 // handler and the question's answer all arrive there as window messages.
 RunLifecycle g_lifecycle;
+// A refused session end's reason is up until the run returns.
+bool g_shutdownBlocked = false;
 std::function<void()> g_exitSequence;
 std::function<void()> g_stopRun;
 
@@ -93,6 +96,10 @@ void runGuarded(Shell& shell, const std::function<void()>& command) {
   // A stop nested in a run re-enables the open button while the run it
   // stopped is still unwinding.
   offerOpen(shell, !g_lifecycle.runGoingOn());
+  if (g_shutdownBlocked && !g_lifecycle.runGoingOn()) {
+    ShutdownBlockReasonDestroy(shell.mainWindow.handle());
+    g_shutdownBlocked = false;
+  }
   if (exitNow) g_exitSequence();
 }
 
@@ -100,6 +107,15 @@ void openGuarded(const std::function<void()>& command) {
   if (!g_lifecycle.beginOpen()) return;
   command();
   g_lifecycle.endOpen();
+}
+
+bool sessionMayEnd(Shell& shell) {
+  if (!g_lifecycle.runGoingOn()) return true;
+  if (!g_shutdownBlocked) {
+    g_shutdownBlocked =
+        ShutdownBlockReasonCreate(shell.mainWindow.handle(), ui::gbkToWide(kShutdownBlockReason).c_str()) != FALSE;
+  }
+  return false;
 }
 
 bool closeRequested(Shell& shell) {

@@ -26,4 +26,10 @@ void openGuarded(const std::function<void()>& command);
 // process itself (at once, or once the stopped run has unwound).
 bool closeRequested(Shell& shell);
 
+// Windows asks whether the session may end (log-off, shutdown). Not while a
+// run goes on: a flash cut short leaves a machine that cannot start. The
+// refusal carries its reason, which goes once the run has returned; the run
+// itself goes on to its end.
+bool sessionMayEnd(Shell& shell);
+
 }  // namespace veltrin::app

@@ -9,6 +9,7 @@ namespace veltrin::app {
 
 // The session that every command works with; made once by main().
 void setSession(Session& session);
+Session& currentSession();
 
 void openPackageHook(Shell& shell);
 void upgradeHook(Shell& shell);

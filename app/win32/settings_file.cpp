@@ -2,43 +2,12 @@
 
 #include <windows.h>
 
-#include "app/ini_document.h"
 
 namespace veltrin::app {
 
 namespace {
 
 constexpr const wchar_t* kTemporarySuffix = L".new";
-
-struct FileText {
-  ProfileState state = ProfileState::kAbsent;
-  std::string bytes;
-};
-
-FileText readWhole(const std::wstring& path) {
-  FileText text;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    const bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    text.state = absent ? ProfileState::kAbsent : ProfileState::kUnreadable;
-    return text;
-  }
-  text.state = ProfileState::kReadable;
-  char buffer[4096];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) {
-      text.state = ProfileState::kUnreadable;
-      break;
-    }
-    if (got == 0) break;
-    text.bytes.append(buffer, got);
-  }
-  CloseHandle(file);
-  return text;
-}
 
 bool writeAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
@@ -62,26 +31,49 @@ void replaceWhole(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
-ProfileState SettingsFile::state() {
+SettingsStorage::Contents SettingsFile::read(size_t limit) {
+  Contents contents;
   const DWORD attributes = GetFileAttributesW(path_.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return ProfileState::kUnreadable;
+    contents.state = ProfileState::kUnreadable;
+    return contents;
   }
-  return readWhole(path_).state;
+  HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    contents.state = absent ? ProfileState::kAbsent : ProfileState::kUnreadable;
+    return contents;
+  }
+  contents.state = ProfileState::kReadable;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size)) {
+    contents.state = ProfileState::kUnreadable;
+  } else if (static_cast<unsigned long long>(size.QuadPart) > limit) {
+    contents.tooLarge = true;  // not a byte of it is read
+  } else {
+    // A file that grows while it is read stops at one byte past the limit.
+    char buffer[4096];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) {
+        contents.state = ProfileState::kUnreadable;
+        break;
+      }
+      if (got == 0) break;
+      contents.bytes.append(buffer, got);
+      if (contents.bytes.size() > limit) {
+        contents.tooLarge = true;
+        contents.bytes.clear();
+        break;
+      }
+    }
+  }
+  CloseHandle(file);
+  return contents;
 }
 
-std::optional<std::string> SettingsFile::read(const std::string& section, const std::string& key) {
-  const FileText text = readWhole(path_);
-  if (text.state != ProfileState::kReadable) return std::nullopt;
-  return IniDocument(text.bytes).get(section, key);
-}
-
-void SettingsFile::write(const std::string& section, const std::string& key, const std::string& value) {
-  const FileText text = readWhole(path_);
-  if (text.state == ProfileState::kUnreadable) return;
-  IniDocument document(text.bytes);
-  document.set(section, key, value);
-  replaceWhole(path_, document.bytes());
-}
+void SettingsFile::replace(const std::string& bytes) { replaceWhole(path_, bytes); }
 
 }  // namespace veltrin::app

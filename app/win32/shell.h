@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/simulation_notice.h"
 #include "app/win32/app_texts.h"
 #include "app/win32/window_ids.h"
 #include "core/bridge_api.h"
@@ -41,6 +42,8 @@ struct Shell {
   std::wstring settingsPath;
   ProgramState state;
   BridgeApi bridge;
+  // Whether the library runs its simulated machine; set once it is bound.
+  SimulationNotice simulationNotice{nullptr};
 
   // The wrapper of a control that the portable logic names, or null.
   ui::Control* control(ControlId id);

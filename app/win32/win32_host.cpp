@@ -1,6 +1,9 @@
 #include "app/win32/win32_host.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "app/clock_text.h"
 #include "app/win32/remembered_settings.h"
@@ -14,6 +17,36 @@ namespace veltrin::app {
 
 namespace {
 constexpr int32_t kExclusiveOpenWaitUs = 1000;
+
+// The caption of the Yes/No question the run shows now on this thread, if any.
+std::optional<std::wstring> g_openQuestionCaption;
+
+struct QuestionSearch {
+  const std::wstring* caption;
+  HWND found;
+};
+
+BOOL CALLBACK matchQuestion(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<QuestionSearch*>(parameter);
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (std::wstring(className) != L"#32770" || GetDlgItem(window, IDNO) == nullptr) return TRUE;
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(window, text.data(), length + 1))));
+  if (text != *search->caption) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+}  // namespace
+
+void answerOpenQuestionNo() {
+  if (!g_openQuestionCaption) return;
+  // The question is a box of this (the user-interface) thread; the close
+  // question has a thread of its own and is never touched here.
+  QuestionSearch search{&*g_openQuestionCaption, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), &matchQuestion, reinterpret_cast<LPARAM>(&search));
+  if (search.found != nullptr) PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
 }
 
 void clockTick(Shell& shell) {
@@ -48,6 +81,10 @@ void Win32Host::setText(ControlId id, const std::string& text) {
   progress_.paint();
   if (id == kFilePath) {
     shell_.filePath.setWideText(ui::widePath(text));
+    return;
+  }
+  if (id == kMessagePanel) {
+    shell_.messagePanel.setText(shell_.simulationNotice.panelText(text));
     return;
   }
   if (ui::Control* control = shell_.control(id)) control->setText(text);
@@ -90,7 +127,11 @@ std::string Win32Host::windowTitle() { return shell_.mainWindow.title(); }
 
 int Win32Host::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
   progress_.paint();
-  return ui::showMessageBox(text, caption, flags);
+  if ((flags & MB_TYPEMASK) != MB_YESNO) return ui::showMessageBox(text, caption, flags);
+  g_openQuestionCaption = ui::gbkToWide(caption);
+  const int answer = ui::showMessageBox(text, caption, flags);
+  g_openQuestionCaption.reset();
+  return answer;
 }
 
 void Win32Host::beep(uint32_t frequencyHz, uint32_t durationMs) {

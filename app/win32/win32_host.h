@@ -41,4 +41,9 @@ class Win32Host : public Host {
 // The clock tick: shows the clock in the status bar and sets the period to 1 s.
 void clockTick(Shell& shell);
 
+// A stop served while the run's own Yes/No question (same or older version)
+// is open answers it No, so that the run unwinds at once rather than after
+// the user answers a question about a run that is no longer wanted.
+void answerOpenQuestionNo();
+
 }  // namespace veltrin::app

@@ -6,9 +6,15 @@
 
 namespace veltrin::app {
 
-// Status bar: two parts of 180 pixels; the clock in part 1.
+// Status bar: two parts of 180 pixels, the clock in part 1. With the
+// simulated machine a third part at the right end holds its marker; the
+// company part gives up the room.
 inline constexpr int kStatusPartWidth = 180;
 inline constexpr int kClockPart = 1;
+inline constexpr int kSimulationPart = 2;
+inline constexpr int kSimulationPartWidth = 96;
+inline constexpr int kNarrowClockPartWidth = 160;
+inline constexpr int kNarrowestCompanyPartWidth = 72;
 
 // Timers of the main window.
 inline constexpr uintptr_t kClockTimerId = 1;

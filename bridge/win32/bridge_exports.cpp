@@ -67,6 +67,14 @@ BRIDGE_EXPORT uint32_t MA101_DisconnectBridge(BridgeDescriptor* descriptor) {
   return veltrin::kBridgeOk;
 }
 
+// Optional beside the six: 1 when the program talks to the simulated machine
+// rather than a real one, so that it can say so. A library without this
+// export is a real one.
+BRIDGE_EXPORT int32_t MA101_IsSimulated(BridgeDescriptor* descriptor) {
+  (void)descriptor;  // the answer needs nothing from it
+  return bridge::runsSimulatedMachine() ? 1 : 0;
+}
+
 // The exports keep the program's table types exactly.
 static_assert(std::is_same_v<decltype(&MA101_ConnectBridge), veltrin::ConnectBridgeFn>);
 static_assert(std::is_same_v<decltype(&MA101_SetMode), veltrin::SetModeFn>);
@@ -74,3 +82,4 @@ static_assert(std::is_same_v<decltype(&MA101_WriteData), veltrin::WriteDataFn>);
 static_assert(std::is_same_v<decltype(&MA101_ReadData), veltrin::ReadDataFn>);
 static_assert(std::is_same_v<decltype(&MA101_ClearDevBuffer), veltrin::ClearDevBufferFn>);
 static_assert(std::is_same_v<decltype(&MA101_DisconnectBridge), veltrin::DisconnectBridgeFn>);
+static_assert(std::is_same_v<decltype(&MA101_IsSimulated), veltrin::IsSimulatedFn>);

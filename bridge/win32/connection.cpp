@@ -42,6 +42,7 @@ std::string findAdapterPort(const BridgeDescriptor& descriptor) {
 
 std::mutex connectionMutex;
 std::shared_ptr<serial::Backend> openBackend;
+bool openIsSimulated = false;  // what openBackend reaches; guarded like it
 // Serialises whole connects, so two of them cannot interleave open and store.
 std::mutex connectMutex;
 // The simulated machine lives from the first connect to the disconnect, so
@@ -104,6 +105,7 @@ uint32_t connectNow(const BridgeDescriptor& descriptor) {
   if (opened.code != kBridgeOk) return opened.code;
   const std::lock_guard<std::mutex> lock(connectionMutex);
   openBackend = std::move(opened.backend);
+  openIsSimulated = parsePortChoice(settings.port).kind == PortKind::Simulated;
   return kBridgeOk;
 }
 
@@ -128,6 +130,14 @@ uint32_t connect(const BridgeDescriptor& descriptor) {
 std::shared_ptr<serial::Backend> currentBackend() {
   const std::lock_guard<std::mutex> lock(connectionMutex);
   return openBackend;
+}
+
+bool runsSimulatedMachine() {
+  {
+    const std::lock_guard<std::mutex> lock(connectionMutex);
+    if (openBackend) return openIsSimulated;
+  }
+  return parsePortChoice(loadBridgeSettings().port).kind == PortKind::Simulated;
 }
 
 void disconnect() {

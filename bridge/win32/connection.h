@@ -15,5 +15,8 @@ uint32_t connect(const BridgeDescriptor& descriptor);
 std::shared_ptr<serial::Backend> currentBackend();
 // Ends the open connection, if any; never waits for I/O on other threads.
 void disconnect();
+// True when the open connection is the simulated machine, or, with none
+// open, when the settings would open the simulated machine now.
+bool runsSimulatedMachine();
 
 }  // namespace veltrin::bridge

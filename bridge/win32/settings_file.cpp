@@ -4,19 +4,32 @@
 
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 namespace veltrin::bridge {
 
 namespace {
 
 // Wide all the way, so a folder name outside the ANSI code page still works.
+// A file over the bound (also one that grows past it while it is read) reads
+// as empty, and so does one that runs out of memory.
 std::string readWholeFile(const std::wstring& path) {
   std::string content;
   std::FILE* file = _wfopen(path.c_str(), L"rb");
   if (file == nullptr) return content;
-  char chunk[4096];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
+  try {
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+      content.append(chunk, n);
+      if (content.size() > kMaxSettingsFileBytes) {
+        std::string().swap(content);
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    std::string().swap(content);
+  }
   std::fclose(file);
   return content;
 }
@@ -60,7 +73,8 @@ BridgeSettings fileSettings(const std::wstring& path) {
   const FileStamp stamp = stampOf(path);
   const std::lock_guard<std::mutex> lock(cache.mutex);
   if (!cache.valid || cache.path != path || !(cache.stamp == stamp)) {
-    cache.settings = parseBridgeSettings(readWholeFile(path));
+    // Over the bound nothing is read at all.
+    cache.settings = stamp.size > kMaxSettingsFileBytes ? BridgeSettings{} : parseBridgeSettings(readWholeFile(path));
     cache.path = path;
     cache.stamp = stamp;
     cache.valid = true;

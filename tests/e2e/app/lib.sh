@@ -1,6 +1,8 @@
 # Shared steps of the shell's end-to-end scenarios. Source it from a test_*.sh.
 # CTest supplies E2E_EXE, E2E_DRIVER, E2E_BRIDGE, E2E_BRIDGE_WITHOUT_READ,
-# E2E_WORK (this scenario's own folder) and E2E_SCREENSHOTS.
+# E2E_BRIDGE_STAND_IN (a library that never finds a device and has no
+# simulated-machine query), E2E_WORK (this scenario's own folder) and
+# E2E_SCREENSHOTS.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../../scripts/lib/env.sh"

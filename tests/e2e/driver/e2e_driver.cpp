@@ -16,6 +16,8 @@
 //   progress <title> <id>             a progress bar's position
 //   box <caption> [ms]                wait for a message box: its text and icon=0|1
 //   press <caption> <button> [ms]     press a message box's button (1 OK, 6 Yes, 7 No)
+//   press-text <caption> <text> <button> [ms]   the same, on the box with that caption and that text
+//                                     (two boxes may share a caption)
 //   minimize|restore <title>          minimise or restore the window
 //   iconic|foreground <title>         1 or 0
 //   kill <title>                      end the window's process
@@ -23,6 +25,7 @@
 //   caret <title> <id>                an edit field's caret: selection start, end, first visible character, length
 //   end-session <title>               a log-off as Windows does it: query (prints 1 when allowed), end, then the
 //                                     process is ended
+//   query-end-session <title>         only the question: prints 1 when the session may end, 0 when refused
 //
 // "main" stands for the program's title, "open" for its open-file dialog's. Texts print as UTF-8 lines; a
 // failed command prints why on stderr and exits with 1.
@@ -84,13 +87,17 @@ struct Search {
   bool messageBox;  // only visible windows without a menu
   bool withMenu;    // only windows with a menu: the main window, not its boxes
   HWND found;
+  std::wstring boxText = {};  // when not empty: only the box with this text
 };
+
+std::wstring boxTextOf(HWND box);
 
 BOOL CALLBACK matchTitle(HWND window, LPARAM lParam) {
   auto* search = reinterpret_cast<Search*>(lParam);
   if (search->messageBox && (!IsWindowVisible(window) || GetMenu(window) != nullptr)) return TRUE;
   if (search->withMenu && GetMenu(window) == nullptr) return TRUE;
   if (windowText(window) != search->title) return TRUE;
+  if (!search->boxText.empty() && boxTextOf(window) != search->boxText) return TRUE;
   search->found = window;
   return FALSE;
 }
@@ -166,6 +173,12 @@ BOOL CALLBACK collectBoxPart(HWND child, LPARAM lParam) {
   return TRUE;
 }
 
+std::wstring boxTextOf(HWND box) {
+  BoxParts parts;
+  EnumChildWindows(box, &collectBoxPart, reinterpret_cast<LPARAM>(&parts));
+  return parts.text;
+}
+
 int run(int argc, wchar_t** argv) {
   if (argc < 3) return failWith("usage: e2e_driver <command> <title> [arguments]");
   const std::wstring command = argv[1];
@@ -189,6 +202,22 @@ int run(int argc, wchar_t** argv) {
       Sleep(kPollMs);
     }
     return 0;
+  }
+  if (command == L"press-text") {
+    if (argc < 5) return failWith("press-text needs the text and the button");
+    const DWORD start = GetTickCount();
+    for (;;) {
+      Search search{title, true, false, nullptr, argv[3]};
+      EnumWindows(&matchTitle, reinterpret_cast<LPARAM>(&search));
+      if (search.found != nullptr) {
+        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(number(argv[4]), BN_CLICKED), 0);
+        return 0;
+      }
+      if (static_cast<int>(GetTickCount() - start) >= arg(5, kDefaultWaitMs)) {
+        return failWith("no message box with that caption and text");
+      }
+      Sleep(kPollMs);
+    }
   }
   if (command == L"box" || command == L"press") {
     const int timeoutMs = command == L"box" ? arg(3, kDefaultWaitMs) : arg(4, kDefaultWaitMs);
@@ -294,6 +323,10 @@ int run(int argc, wchar_t** argv) {
     const LRESULT firstVisible = SendMessageW(item, EM_GETFIRSTVISIBLELINE, 0, 0);
     printLine(std::to_wstring(start) + L" " + std::to_wstring(end) + L" " + std::to_wstring(firstVisible) + L" " +
               std::to_wstring(windowText(item).size()));
+  } else if (command == L"query-end-session") {
+    DWORD_PTR allowed = 0;
+    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &allowed);
+    printLine(allowed ? L"1" : L"0");
   } else if (command == L"end-session") {
     DWORD_PTR allowed = 0;
     SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &allowed);

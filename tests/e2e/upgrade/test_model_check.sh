@@ -11,7 +11,7 @@ check_identified() {  # check_identified <upgrade button enabled>
   check "machine program number" "点钞机A8" "$(ctext $MACHINE_ID)"
   check "machine hardware version" "主板Ⅱ型" "$(ctext $MACHINE_HW)"
   check "machine software version" "版本3.1" "$(ctext $MACHINE_SW)"
-  check "panel lines" "$(printf '%s' "$CONNECTING_TEXT$IDENTIFIED_TEXT")" "$(panel)"
+  check "panel lines" "$(identified_lines)" "$(panel)"
   check_idle "$1"
 }
 

@@ -8,7 +8,7 @@ source "$(dirname "$0")/upgrade_lib.sh"
 
 # The panel after a successful upgrade, with the elapsed seconds as "S".
 done_pattern() {
-  printf '%s' "$CONNECTING_TEXT$IDENTIFIED_TEXT"$'开始更新...\n更新中！请稍等...\n升级完成！\n耗时:S秒'
+  printf '%s' "$(identified_lines)"$'\n开始更新...\n更新中！请稍等...\n升级完成！\n耗时:S秒'
 }
 
 percent_shown() { drv text main $PERCENT | grep -c '^[0-9]*%$'; }

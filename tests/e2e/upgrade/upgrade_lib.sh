@@ -15,6 +15,16 @@ OPEN_BUTTON=1022 BAUD_LIST=1024 COUNTER=1026 MODEL_CHECK=1027 UPGRADE=1029
 # The connecting text and the other lines every successful connection shows.
 CONNECTING_TEXT=$'检测到USB设备，正在联机...\n用USB线连接机器，打开机器电源。\n'
 IDENTIFIED_TEXT=$'开始读取机器信息...\n机器信息读取成功！\n'
+# The library's simulated machine says so ahead of every connection's lines
+# and in the status bar's third part.
+SIM_MARKER_LINE=$'【模拟机器】不是真实机器！\n'
+SIM_STATUS_TEXT='【模拟机器】'
+# The lines of a connection that read the identity (command substitution
+# drops the last line break).
+identified_lines() {
+  [ "$(drv status main "$STATUS" 2)" == "$SIM_STATUS_TEXT" ] && printf '%s' "$SIM_MARKER_LINE"
+  printf '%s' "$CONNECTING_TEXT$IDENTIFIED_TEXT"
+}
 
 SIM_PID=
 SIM_LINK=

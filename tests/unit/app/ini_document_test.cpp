@@ -72,5 +72,27 @@ TEST(IniDocument, KeepsGbkBytesUnchanged) {
   EXPECT_EQ(reread.get("History", "FilePath"), "D:\\升级\\包.mub");
 }
 
+// Editors put a UTF-8 byte order mark in front of the first line; read as
+// part of it, "[Port]" would not open a section: BaudRate would be lost and
+// a second [Port] written.
+TEST(IniDocument, ByteOrderMarkIsSkippedAndWrittenBack) {
+  const std::string bom = "\xEF\xBB\xBF";
+  IniDocument doc(bom + "[Port]\r\nBaudRate=9600\r\n[ImportHistory]\r\nCount=3\r\n");
+  EXPECT_EQ(doc.get("Port", "BaudRate"), "9600");
+  doc.set("Port", "BaudRate", "57600");
+  EXPECT_EQ(doc.bytes(), bom + "[Port]\r\nBaudRate=57600\r\n[ImportHistory]\r\nCount=3\r\n");
+
+  // Only at the very start, and only the whole mark.
+  EXPECT_EQ(IniDocument(" " + bom + "[Port]\r\nBaudRate=9600\r\n").get("Port", "BaudRate"), std::nullopt);
+  EXPECT_EQ(IniDocument("\xEF\xBB[Port]\r\nBaudRate=9600\r\n").bytes().substr(0, 2), "\xEF\xBB");
+  IniDocument plain("[Port]\r\nBaudRate=9600\r\n");
+  plain.set("Port", "BaudRate", "4800");
+  EXPECT_EQ(plain.bytes(), "[Port]\r\nBaudRate=4800\r\n");
+  // A file that is nothing but the mark.
+  IniDocument bare(bom);
+  bare.set("Port", "BaudRate", "4800");
+  EXPECT_EQ(bare.bytes(), bom + "[Port]\r\nBaudRate=4800\r\n");
+}
+
 }  // namespace
 }  // namespace veltrin

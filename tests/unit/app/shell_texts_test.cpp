@@ -26,11 +26,22 @@ TEST(InstanceName, DropsTrailingAsciiAndFullWidthBlanksOnly) {
   for (const auto& c : cases) EXPECT_EQ(instanceName(c.title), c.name) << c.title;
 }
 
-TEST(ServicePage, CommandLineUsesTheConfiguredHost) {
-  EXPECT_EQ(serviceCommandLine(std::nullopt), std::string("explorer.exe http://") + kDefaultServiceHost + "/service.aspx");
-  EXPECT_EQ(serviceCommandLine(""), std::string("explorer.exe http://") + kDefaultServiceHost + "/service.aspx");
-  EXPECT_EQ(serviceCommandLine("support.example.org"), "explorer.exe http://support.example.org/service.aspx");
-  EXPECT_EQ(serviceCommandLine("https://s.example.org/"), "explorer.exe https://s.example.org/service.aspx");
+TEST(ServicePage, AddressUsesTheConfiguredWebHost) {
+  const std::string fallback = std::string("http://") + kDefaultServiceHost + "/service.aspx";
+  const struct {
+    std::optional<std::string> host;
+    std::string address;
+  } cases[] = {
+      {std::nullopt, fallback},
+      {"", fallback},
+      {"support.example.org", "http://support.example.org/service.aspx"},
+      {"support.example.org:8080", "http://support.example.org:8080/service.aspx"},
+      {"https://s.example.org/", "https://s.example.org/service.aspx"},
+      {"HTTPS://s.example.org//", "https://s.example.org/service.aspx"},
+      {"http://s.example.org/help/v1?a=1&b=%20", "http://s.example.org/help/v1?a=1&b=%20/service.aspx"},
+      {"10.0.0.7", "http://10.0.0.7/service.aspx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(serviceAddress(c.host), c.address) << c.host.value_or("(none)");
 }
 
 // The variable overrides cfg.ini's [Help] ServiceHost; an empty one does not.
@@ -42,13 +53,38 @@ TEST(ServicePage, VariableWinsOverTheSettingsFile) {
   EXPECT_EQ(chosenServiceHost(std::nullopt, std::nullopt), std::nullopt);
 }
 
-// explorer.exe must get exactly one address: a host that would split the
-// command line falls back to the default host.
-TEST(ServicePage, HostThatWouldSplitTheCommandLineIsRefused) {
-  const std::string fallback = std::string("explorer.exe http://") + kDefaultServiceHost + "/service.aspx";
-  for (const char* host : {"a.example c:\\evil.exe", "a.example\"x", "a.example\tb", "a\x7F"}) {
-    EXPECT_EQ(serviceCommandLine(std::string(host)), fallback) << host;
+// The shell opens whatever it is handed: a program, a file, a share or a
+// protocol handler. Only an http or https address passes; the rest, and a
+// host that would split the command line, falls back to the default host.
+TEST(ServicePage, AnythingButAWebAddressFallsBackToTheDefault) {
+  const std::string fallback = std::string("http://") + kDefaultServiceHost + "/service.aspx";
+  for (const char* host : {"file:///c:/windows/system32/calc.exe", "FILE://server/share", "\\\\server\\share\\x.exe",
+                           "c:\\evil.exe", "c:/evil.exe", "ms-settings:privacy", "javascript:alert(1)",
+                           "ftp://files.example.org", "mailto:a@example.org", "http://", "https:///x", "://x.example",
+                           "a.example c:\\evil.exe", "a.example\"x", "a.example\tb", "a\x7F", "host:80x",
+                           "host:123456", "-flag.example", ".example", "\xD6\xD0.example", "http://a.example/\\x",
+                           "http://a.example/<x>", "user@a.example", "http://a.example:/x"}) {
+    EXPECT_EQ(serviceAddress(std::string(host)), fallback) << host;
   }
+}
+
+TEST(ServicePage, ProgramPathIsQuotedAheadOfItsArgument) {
+  EXPECT_EQ(quotedCommandLine("C:\\Program Files\\x.exe", "http://a.example/service.aspx"),
+            "\"C:\\Program Files\\x.exe\" http://a.example/service.aspx");
+  EXPECT_EQ(quotedCommandLine("C:\\Windows\\msinfo32.exe", ""), "\"C:\\Windows\\msinfo32.exe\"");
+}
+
+TEST(ServicePage, OnlyDriveRootedAndNetworkPathsAreFull) {
+  const struct {
+    const char* path;
+    bool full;
+  } cases[] = {
+      {"C:\\Windows\\explorer.exe", true}, {"d:/tools/msinfo32.exe", true}, {"\\\\server\\share\\m.exe", true},
+      {"explorer.exe", false},              {"C:explorer.exe", false},       {"\\explorer.exe", false},
+      {".\\explorer.exe", false},          {"", false},                      {"\\MSINFO32.EXE", false},
+      {"1:\\x.exe", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isFullPath(c.path), c.full) << c.path;
 }
 
 TEST(FileFilter, BarsBecomeZerosAndTheListEndsWithTwo) {

@@ -18,13 +18,6 @@ std::string ownFolder() {
   return text.substr(0, text.find_last_of("\\/") + 1);
 }
 
-void writeFile(const std::string& path, const std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
-}
-
 // Removes the files a test run before may have left: Wine reuses process
 // ids, so the folder of an earlier run can come back with its dump files.
 void emptyFolder(const std::string& folder) {
@@ -71,6 +64,8 @@ BridgeDll::BridgeDll(const std::string& iniText, const char* portOverride) {
   api_.readData = reinterpret_cast<ReadDataFn>(functions[3]);
   api_.clearDevBuffer = reinterpret_cast<ClearDevBufferFn>(functions[4]);
   api_.disconnectBridge = reinterpret_cast<DisconnectBridgeFn>(functions[5]);
+  isSimulated_ = reinterpret_cast<IsSimulatedFn>(
+      reinterpret_cast<void*>(GetProcAddress(module_, kIsSimulatedFunctionName)));
 }
 
 BridgeDll::~BridgeDll() {
@@ -101,6 +96,13 @@ std::string readFileText(const std::string& path) {
   while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content.append(chunk, n);
   std::fclose(file);
   return content;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::fclose(file);
 }
 
 DWORD millisSince(DWORD start) { return GetTickCount() - start; }

@@ -22,6 +22,8 @@ class BridgeDll {
 
   bool loaded() const { return module_ != nullptr; }
   const BridgeApi& api() const { return api_; }
+  // The optional simulated-machine query, or null.
+  IsSimulatedFn isSimulated() const { return isSimulated_; }
   // The test folder, with a trailing backslash (ANSI).
   const std::string& folder() const { return folder_; }
 
@@ -31,10 +33,13 @@ class BridgeDll {
   std::string previousPortOverride_;
   HMODULE module_ = nullptr;
   BridgeApi api_;
+  IsSimulatedFn isSimulated_ = nullptr;
 };
 
 // A descriptor as the program fills it at start-up.
 BridgeDescriptor startupDescriptor();
+// Writes a whole file (nothing when it cannot be created).
+void writeFile(const std::string& path, const std::string& content);
 // Reads a whole file; empty when it does not exist.
 std::string readFileText(const std::string& path);
 

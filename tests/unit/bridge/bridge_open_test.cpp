@@ -20,6 +20,65 @@ TEST(BridgeDllExports, AllSixFunctionsAreExportedUnderTheirPlainNames) {
   EXPECT_NE(api.disconnectBridge, nullptr);
 }
 
+// The program marks the simulated machine from this answer: before any
+// connection it follows the settings (file and environment), while one is
+// open it follows that connection, whatever the file says meanwhile.
+TEST(BridgeDllExports, SaysWhetherItRunsTheSimulatedMachine) {
+  const struct {
+    const char* ini;
+    const char* portOverride;
+    int32_t expected;
+  } cases[] = {
+      {"", nullptr, 0},
+      {"[Bridge]\r\nPort=sim\r\n", nullptr, 1},
+      {"[Bridge]\r\nPort=SIM ; the model\r\n", nullptr, 1},
+      {"[Bridge]\r\nPort=sim\r\n", "COM198", 0},
+      {"[Bridge]\r\nPort=COM3\r\n", "sim", 1},
+      {"[Bridge]\r\nPort=COM199\r\n", nullptr, 0},
+      {"[Bridge]\r\nPort=usb9\r\n", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    BridgeDll dll(c.ini, c.portOverride);
+    ASSERT_TRUE(dll.loaded());
+    ASSERT_NE(dll.isSimulated(), nullptr);
+    BridgeDescriptor descriptor = startupDescriptor();
+    EXPECT_EQ(dll.isSimulated()(&descriptor), c.expected) << c.ini << " / " << (c.portOverride ? c.portOverride : "-");
+  }
+}
+
+TEST(BridgeDllExports, AnOpenSimulatedConnectionStaysSimulatedUntilClosed) {
+  BridgeDll dll("[Bridge]\r\nPort=sim\r\n");
+  ASSERT_TRUE(dll.loaded());
+  BridgeDescriptor descriptor = startupDescriptor();
+  ASSERT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), kBridgeOk);
+  writeFile(dll.folder() + "BridgeMini.ini", "[Bridge]\r\nPort=COM199 ; edited while open\r\n");
+  EXPECT_EQ(dll.isSimulated()(&descriptor), 1);
+  dll.api().disconnectBridge(&descriptor);
+  EXPECT_EQ(dll.isSimulated()(&descriptor), 0);
+}
+
+// BridgeMini.ini comes from outside: over 1 MiB it is not read, and the
+// library does what it does without a file (Port=auto).
+TEST(BridgeDllSettings, FileOverTheBoundIsIgnored) {
+  const std::string simulated = "[Bridge]\r\nPort=sim\r\n";
+  const struct {
+    size_t padding;
+    int32_t simulated;
+    uint32_t connect;
+  } cases[] = {
+      {(size_t{1} << 20) - simulated.size(), 1, kBridgeOk},
+      {(size_t{1} << 20) - simulated.size() + 1, 0, kBridgeNoDevice},
+      {size_t{32} << 20, 0, kBridgeNoDevice},
+  };
+  for (const auto& c : cases) {
+    BridgeDll dll(simulated + std::string(c.padding, '\n'));
+    ASSERT_TRUE(dll.loaded());
+    BridgeDescriptor descriptor = startupDescriptor();
+    EXPECT_EQ(dll.isSimulated()(&descriptor), c.simulated) << c.padding;
+    EXPECT_EQ(dll.api().connectBridge(&descriptor, kDeviceNumber), c.connect) << c.padding;
+  }
+}
+
 struct OpenCase {
   const char* name;
   const char* ini;           // BridgeMini.ini beside the DLL ("" = none)
