@@ -21,6 +21,19 @@ std::string displayName(const std::filesystem::path& path) {
   return std::string(name.begin(), name.end());
 }
 
+// ".pem" in any letter case: a key named VENDOR.PEM counts (and fails closed
+// if it is no key) rather than being passed over.
+bool isKeyFile(const std::filesystem::path& path) {
+  const std::u8string extension = path.extension().u8string();
+  const std::string_view wanted = kKeyFileExtension;
+  if (extension.size() != wanted.size()) return false;
+  for (size_t n = 0; n < wanted.size(); ++n) {
+    const char c = static_cast<char>(extension[n]);
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != wanted[n]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const TrustedKey* TrustedKeys::find(std::string_view name) const {
@@ -46,7 +59,7 @@ TrustedKeys readTrustedKeys(const std::filesystem::path& folder) {
     if (error) return unusable("the trusted keys folder cannot be read");
     if (++seen > kMaxTrustedKeysFolderEntries) return unusable("the trusted keys folder has too many entries");
     const std::filesystem::path& path = entries->path();
-    if (path.extension() != kKeyFileExtension) continue;
+    if (!isKeyFile(path)) continue;
     std::error_code typeError;
     if (entries->is_directory(typeError)) continue;
     result.enforced = true;

@@ -1,5 +1,5 @@
 #pragma once
-// SHA-256 (FIPS 180-4), for the image digest that mubtool prints.
+// SHA-256 (FIPS 180-4), for the image digest that mubtool prints (libgcrypt).
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -162,6 +162,13 @@ TEST_F(TrustFolder, Signatures) {
          writeFile(f.keysFolder() / "broken.pem", "not a key\n");
        },
        TrustOutcome::kKeysUnusable, "broken.pem is not an Ed25519 public key"},
+      {"a key file named in capitals counts",
+       [](TrustFolder& f) {
+         f.trust("vendor", kVendor);
+         f.sign("vendor", kVendor);
+         writeFile(f.keysFolder() / "OLD.PEM", "not a key\n");
+       },
+       TrustOutcome::kKeysUnusable, "OLD.PEM"},
       {"a private key in the folder fails closed",
        [](TrustFolder& f) {
          f.trust("vendor", kVendor);
