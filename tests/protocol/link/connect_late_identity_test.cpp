@@ -11,6 +11,7 @@
 
 #include "link/connect.h"
 #include "link/transport.h"
+#include "upgrade/run_control.h"
 #include "link_rig.h"
 
 namespace veltrin {
@@ -92,6 +93,25 @@ TEST(ConnectLateIdentity, AnswersStillOwedAreReadAndDroppedBeforeSuccess) {
     EXPECT_EQ(rig.host.textOf(kMachineSoftwareVersion), "FC1.0");
     EXPECT_EQ(readBytes(rig.session, 64), Bytes{}) << "nothing more arrives after the sequence";
   }
+}
+
+// The same from the upgrade button: the machine's loader gets the package's
+// texts and the whole image, and no 'M' or 'C' of a late software version
+// frame is taken for the loader's own request.
+TEST(ConnectLateIdentity, UpgradeAfterLateAnswersFlashesTheWholeImage) {
+  SimRig rig(machineWith({{"softwareVersion", "1.05MC"}, {"softwareVersionDelayUs", "100000"}}));
+  rig.host.setLimitUs(60'000'000);
+  PackageRecord package = SimRig::matchingPackage(rig.machine.config(), 6);
+  package.softwareVersion = "9.50";  // newer: no question
+  rig.loadPackage(package);
+
+  upgradeCommand(rig.session);
+
+  EXPECT_EQ(rig.host.textOf(kMachineSoftwareVersion), "1.05MC");
+  EXPECT_TRUE(rig.machine.upgradeFinished());
+  EXPECT_EQ(rig.machine.flashImage(), package.image);
+  EXPECT_EQ(rig.machine.loaderIdentity('F'), "9.50");
+  EXPECT_EQ(rig.host.textOf(kCounterField), "1");
 }
 
 // Two fields with the same text: the leftover answer to 'M' and the answer
