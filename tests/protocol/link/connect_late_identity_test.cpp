@@ -6,6 +6,7 @@
 // failure texts: never the text of another field.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <sstream>
 
@@ -23,7 +24,7 @@ namespace texts = link_texts;
 
 constexpr ControlId kFields[3] = {kMachineProgramNumber, kMachineHardwareVersion, kMachineSoftwareVersion};
 
-std::string textsOf(const sim::MachineConfig& m, int i) {
+std::string machineTextOf(const sim::MachineConfig& m, int i) {
   const std::string* t[3] = {&m.programNumber, &m.hardwareVersion, &m.softwareVersion};
   return *t[i];
 }
@@ -59,7 +60,7 @@ TEST(ConnectLateIdentity, LateReplyIsReadAsItsOwnRequestsAnswer) {
     rig.host.setLimitUs(10'000'000);
 
     EXPECT_TRUE(connectAndIdentify(rig.session));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.host.textOf(kFields[i]), textsOf(rig.machine.config(), i)) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.host.textOf(kFields[i]), machineTextOf(rig.machine.config(), i)) << i;
     EXPECT_TRUE(rig.host.boxes().empty());
     EXPECT_GT(writesOf(rig, toBytes(std::string(1, c.late))), 1u) << "the late letter was asked again";
   }
@@ -220,7 +221,7 @@ TEST(ConnectLateIdentity, SeededDelaysAndFaultsNeverPutOneFieldsTextInAnother) {
     ASSERT_FALSE(rig.host.limitHit());
     for (int i = 0; i < 3; ++i) {
       const std::string shown = rig.host.textOf(kFields[i]);
-      const std::string own = textsOf(plan.machine, i);
+      const std::string own = machineTextOf(plan.machine, i);
       if (connected) {
         ASSERT_EQ(shown, own) << "field " << i;
       } else {
