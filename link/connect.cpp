@@ -96,7 +96,9 @@ class Connection {
     probe();
     const Outcome code = exchangeCode();
     if (code != Outcome::Passed) return code;
-    // A reopened bridge starts with nothing owed: a pulled cable lost what was on its way.
+    // Nothing is owed when a pass begins: the machine answers in order, so
+    // what it still had to send came before the handshake's code answer and
+    // was read or cleared with it.
     IdentityAnswers answers;
     for (size_t letter = 0; letter < IdentityAnswers::kLetters; ++letter) {
       const Outcome identity = requestIdentity(kIdentityRequests[letter], letter, answers);
