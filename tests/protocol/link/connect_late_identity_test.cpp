@@ -148,7 +148,8 @@ struct LatePlan {
 
 // Texts from a small pool, so that two fields sometimes share a text; delays
 // of none to several header waits on any letter; sometimes a few spoiled or
-// unanswered replies on top.
+// unanswered replies on top, or the cable pulled at a request and plugged
+// back in (the sequence then starts over from the handshake).
 LatePlan drawPlan(uint64_t seed) {
   static const char* const kPool[] = {"JQ-2020A", "主板V2.0", "1.05", "", "V1"};
   Draw d(seed);
@@ -173,6 +174,13 @@ LatePlan drawPlan(uint64_t seed) {
     f.identityAttempts = static_cast<int32_t>(d.between(1, 3));
     plan.spoils = true;
   }
+  if (d.chance(15)) {
+    static const sim::UnplugStep kSteps[] = {sim::UnplugStep::ProgramNumberRequest, sim::UnplugStep::HardwareRequest,
+                                             sim::UnplugStep::SoftwareRequest};
+    f.unplugOn = kSteps[d.between(0, 2)];
+    f.unplugAt = static_cast<int32_t>(d.between(1, 2));
+    f.replugAfterMs = static_cast<uint32_t>(d.between(100, 800));
+  }
   std::ostringstream out;
   out << "seed " << seed << ": texts '" << plan.machine.programNumber << "' '" << plan.machine.hardwareVersion
       << "' '" << plan.machine.softwareVersion << "', delays us " << plan.machine.identityReplyDelayUs[0] << " "
@@ -181,6 +189,10 @@ LatePlan drawPlan(uint64_t seed) {
   if (plan.spoils) {
     out << ", identity fault " << static_cast<int>(f.identity) << " on '" << (f.identityOn ? f.identityOn : '*')
         << "' x" << f.identityAttempts;
+  }
+  if (f.unplugOn != sim::UnplugStep::None) {
+    out << ", cable pulled at request " << static_cast<int>(f.unplugOn) << " #" << f.unplugAt << " for "
+        << f.replugAfterMs << " ms";
   }
   plan.description = out.str();
   return plan;
