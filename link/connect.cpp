@@ -1,6 +1,7 @@
 #include "link/connect.h"
 
 #include "link/frame.h"
+#include "link/identity_answers.h"
 #include "link/link_texts.h"
 #include "link/transport.h"
 
@@ -95,10 +96,15 @@ class Connection {
     probe();
     const Outcome code = exchangeCode();
     if (code != Outcome::Passed) return code;
-    for (const auto& request : kIdentityRequests) {
-      const Outcome identity = requestIdentity(request);
+    // Nothing is owed when a pass begins: the machine answers in order, so
+    // what it still had to send came before the handshake's code answer and
+    // was read or cleared with it.
+    IdentityAnswers answers;
+    for (size_t letter = 0; letter < IdentityAnswers::kLetters; ++letter) {
+      const Outcome identity = requestIdentity(kIdentityRequests[letter], letter, answers);
       if (identity != Outcome::Passed) return identity;
     }
+    dropLateAnswers(answers);
     return Outcome::Passed;
   }
 
@@ -160,20 +166,20 @@ class Connection {
     return Outcome::Restart;
   }
 
-  Outcome requestIdentity(const IdentityRequest& request) {
+  Outcome requestIdentity(const IdentityRequest& request, size_t letter, IdentityAnswers& answers) {
     int failures = 0;
     while (report_) {
       host_.pumpWait(limits::kRequestWaitUs);
       const uint32_t written = writeBlock(session_, {request.letter});
+      answers.sent(letter);
       if (written != kBridgeOk && running()) {
         host_.setText(kMessagePanel, texts::kUnplugged);
         report_ = false;
         return Outcome::Restart;
       }
       if (!running()) return Outcome::Stopped;
-      const Bytes reply = readFrame(session_);
-      bridge_.clearDevBuffer(&state_.descriptor);  // before looking at the reply
-      if (const auto payload = acceptFrame(reply)) {
+      if (const auto payload = readAnswer(letter, answers)) {
+        answers.accepted(letter, *payload);
         host_.setText(request.field, textUpToZero(*payload));
         return Outcome::Passed;
       }
@@ -184,6 +190,32 @@ class Connection {
       }
     }
     return Outcome::Restart;
+  }
+
+  // One frame read for `letter`, the buffer cleared right after it; a late
+  // answer to another letter is dropped and the wait goes on (at most once
+  // per copy still owed), without a clear that could cut into the answer
+  // queued behind it.
+  std::optional<Bytes> readAnswer(size_t letter, IdentityAnswers& answers) {
+    for (;;) {
+      const Bytes reply = readFrame(session_);
+      auto payload = acceptFrame(reply);
+      if (payload && answers.takeLeftover(letter, *payload)) continue;
+      bridge_.clearDevBuffer(&state_.descriptor);
+      return payload;
+    }
+  }
+
+  // Answers still owed once the last text is read would reach the upgrade
+  // run, which reads the loader's requests byte by byte: each owed copy gets
+  // one frame wait, and what came is dropped.
+  void dropLateAnswers(const IdentityAnswers& answers) {
+    const size_t owed = answers.unanswered();
+    if (owed == 0) return;
+    for (size_t i = 0; i < owed && running(); ++i) {
+      if (readFrame(session_).empty()) break;
+    }
+    bridge_.clearDevBuffer(&state_.descriptor);
   }
 
   bool succeed() {

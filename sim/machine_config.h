@@ -10,6 +10,9 @@
 //   companyCode=QMRX                 the code it expects and answers with
 //   baudRate=38400                   initial serial speed (the bridge's mode block changes it)
 //   flashWriteDelayUs=N              delay before each data-frame reply
+//   programNumberDelayUs=N           delay before each reply to 'M' (a machine busy or
+//   hardwareVersionDelayUs=N         under load), to 'P' and to 'F'; replies still leave
+//   softwareVersionDelayUs=N         in the order the requests came
 //   silent=1                         switched off: answers nothing at all
 //   handshakeFault=none|silent|wrongCode|lowerCase
 //   handshakeFaultOn=probe|code|both   which request it spoils: 0x7F, the code, or both
@@ -138,6 +141,8 @@ struct MachineConfig {
   std::string companyCode = kCompanyCode;
   uint32_t baudRate = 38400;
   uint32_t flashWriteDelayUs = 0;  // per data block, before the reply
+  // Per identity request, before the reply: 'M', 'P', 'F' in this order.
+  uint32_t identityReplyDelayUs[3] = {0, 0, 0};
   LoaderKind loader = LoaderKind::IgnoresNumbers;
   // After a completed upgrade the machine answers with the software version
   // the loader was sent (a real machine restarts into its new firmware).

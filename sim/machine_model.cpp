@@ -227,7 +227,7 @@ struct MachineModel::State {
           break;
       }
     }
-    send(frame, now);
+    send(frame, now + config.identityReplyDelayUs[index]);
   }
 
   void commandByte(uint8_t b, uint64_t now) {

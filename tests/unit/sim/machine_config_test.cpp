@@ -30,7 +30,8 @@ TEST(MachineSettings, EachFaultKeyReachesItsField) {
       {"plugInAtMs", "1200"},         {"openFailureCode", "0xE0000012"},
       {"openFailures", "3"},          {"blockFault", "noReply"},
       {"blockFaultAt", "5"},          {"blockFaultAttempts", "4"},
-      {"noStartSignal", "1"},
+      {"noStartSignal", "1"},         {"programNumberDelayUs", "150000"},
+      {"hardwareVersionDelayUs", "0x10"}, {"softwareVersionDelayUs", "7"},
   };
   for (const auto& [key, value] : settings) {
     ASSERT_TRUE(applySetting(c, key, value, error)) << key << ": " << error;
@@ -39,6 +40,9 @@ TEST(MachineSettings, EachFaultKeyReachesItsField) {
   EXPECT_EQ(c.companyCode, "ABCD");
   EXPECT_EQ(c.baudRate, 9600u);
   EXPECT_EQ(c.flashWriteDelayUs, 1500u);
+  EXPECT_EQ(c.identityReplyDelayUs[0], 150000u);
+  EXPECT_EQ(c.identityReplyDelayUs[1], 16u);
+  EXPECT_EQ(c.identityReplyDelayUs[2], 7u);
   EXPECT_TRUE(f.silent);
   EXPECT_EQ(f.handshake, HandshakeFault::LowerCaseCode);
   EXPECT_EQ(f.handshakeOn, HandshakeTarget::Code);

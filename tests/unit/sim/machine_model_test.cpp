@@ -67,6 +67,24 @@ TEST(MachinePacing, RepliesQueueBehindEachOther) {
   EXPECT_EQ(m.transmit(8, t), toBytes("X"));
 }
 
+// A machine under load answers 'M' late; the answer to the 'P' sent right
+// after it still comes second, as from a machine that takes one request at a time.
+TEST(MachinePacing, IdentityReplyDelayHoldsThatReplyAndWhatFollowsIt) {
+  MachineConfig config = sampleMachine();
+  config.identityReplyDelayUs[0] = 100000;
+  MachineModel m(config);
+  m.receive(toBytes("M"), 0);
+  m.receive(toBytes("P"), 10);
+  const Bytes first = identityFrame("点钞机QX8");
+  const Bytes second = identityFrame("HW2.0");
+  EXPECT_EQ(m.nextByteTimeUs(), 100000u + m.wireTimeUs(1));
+  EXPECT_TRUE(m.transmit(64, 99999).empty());
+  const uint64_t allSent = 100000 + m.wireTimeUs(first.size() + second.size());
+  Bytes both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  EXPECT_EQ(m.transmit(64, allSent), both);
+}
+
 TEST(MachinePacing, DiscardArrivedKeepsBytesStillOnTheWire) {
   MachineModel m(sampleMachine());
   m.receive({0x7F}, 0);
