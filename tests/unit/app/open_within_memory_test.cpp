@@ -68,7 +68,7 @@ TEST_F(OpenFixture, LoadWithinMemoryIsUntouched) {
   open("C:\\a.mub");
   EXPECT_EQ(state.packageLoaded, 1);
   EXPECT_TRUE(host.boxes().empty());
-  EXPECT_EQ(host.panelText(), kMsgReadSucceeded);
+  EXPECT_EQ(host.panelText().rfind(kMsgReadSucceeded, 0), 0u);  // the image's digest follows
 }
 
 }  // namespace
