@@ -69,6 +69,9 @@ class PosixSerialPort final : public Backend {
 
   uint32_t write(const uint8_t* data, int32_t count, int32_t timeoutMs) override {
     if (closed_) return kBridgeNotConnected;
+    // No bytes: wait until everything written has left (tcdrain's own call;
+    // <termios.h> cannot stand beside termios2).
+    if (count == 0) return ioctl(fd_, TCSBRK, 1) == 0 ? kBridgeOk : kBridgeIoFailed;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int32_t done = 0;
     while (done < count) {
