@@ -25,7 +25,10 @@ enum class RunOutcome {
 struct RunReport {
   RunOutcome outcome = RunOutcome::Stopped;
   int32_t framesResent = 0;  // data frames sent again after a NAK
-  std::optional<double> replyLatencyMs;  // how long the machine took to answer a data frame
+  // The adapter's reply latency as this run met it: the median over the data
+  // frames of (reply time - write time - the frame's line time); none when
+  // no frame was answered.
+  std::optional<double> replyLatencyMs;
 };
 
 RunReport runUpgrade(Session& session, const PackageRecord& package);

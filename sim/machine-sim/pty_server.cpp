@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <limits>
 
 #include "sim/dump_files.h"
+#include "sim/usb_adapter.h"
 
 namespace veltrin::machinesim {
 
@@ -33,11 +33,6 @@ uint64_t monotonicUs() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1'000'000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
-
-struct Arrival {
-  uint64_t dueUs;  // when the last byte has finished arriving at the line's speed
-  Bytes bytes;
-};
 
 void appendHex(std::FILE* log, const Bytes& bytes) {
   if (log == nullptr || bytes.empty()) return;
@@ -98,19 +93,17 @@ bool PtyServer::open(std::string& error) {
 int PtyServer::serve(const std::atomic<bool>& stop) {
   std::FILE* log = options_.logPath.empty() ? nullptr : std::fopen(options_.logPath.c_str(), "w");
   const uint64_t origin = monotonicUs();
-  std::deque<Arrival> arriving;
-  uint64_t lineFreeUs = 0;
+  // The USB adapter between the line and the program: it paces the program's
+  // bytes to the machine at the line's speed and holds the machine's replies
+  // for its latency timer.
+  sim::UsbAdapter adapter(model_, model_.config().adapter);
   bool imageWritten = false;
   uint64_t exitAtUs = std::numeric_limits<uint64_t>::max();
   int exitCode = 0;
 
   while (!stop) {
     uint64_t now = monotonicUs() - origin;
-    while (!arriving.empty() && arriving.front().dueUs <= now) {
-      model_.receive(arriving.front().bytes, now);
-      arriving.pop_front();
-    }
-    writeAll(master_, model_.transmit(std::numeric_limits<size_t>::max(), now));
+    writeAll(master_, adapter.read(std::numeric_limits<size_t>::max(), now));
 
     if (model_.upgradeFinished() && !imageWritten) {
       imageWritten = true;
@@ -120,15 +113,15 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
         exitCode = 1;
       }
     }
-    if (options_.exitAfterUpgrade && imageWritten && arriving.empty() &&
-        !model_.nextByteTimeUs() && exitAtUs == std::numeric_limits<uint64_t>::max()) {
+    const std::optional<uint64_t> nextEvent = adapter.nextEventUs(now);
+    if (options_.exitAfterUpgrade && imageWritten && !nextEvent &&
+        exitAtUs == std::numeric_limits<uint64_t>::max()) {
       exitAtUs = now + kExitLingerUs;
     }
     if (now >= exitAtUs) break;
 
     uint64_t wakeUs = std::min(now + kMaxWaitUs, exitAtUs);
-    if (!arriving.empty()) wakeUs = std::min(wakeUs, arriving.front().dueUs);
-    if (const auto next = model_.nextByteTimeUs()) wakeUs = std::min(wakeUs, std::max(*next, now));
+    if (nextEvent) wakeUs = std::min(wakeUs, std::max(*nextEvent, now));
     const uint64_t waitUs = wakeUs > now ? wakeUs - now : 0;
     pollfd watch{master_, POLLIN, 0};
     const timespec timeout{static_cast<time_t>(waitUs / 1'000'000),
@@ -146,10 +139,13 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
     }
     Bytes bytes(chunk, chunk + n);
     appendHex(log, bytes);
-    // A pty delivers at once; on a serial line the chunk would take its wire time.
-    now = monotonicUs() - origin;
-    lineFreeUs = std::max(now, lineFreeUs) + model_.wireTimeUs(bytes.size());
-    arriving.push_back({lineFreeUs, std::move(bytes)});
+    // A pty delivers at once; on a serial line the chunk takes its wire time.
+    const uint64_t arrivedUs = monotonicUs() - origin;
+    // A pty shows no reopen of the port: after a replug the adapter is back.
+    if (!adapter.write(bytes, arrivedUs) && model_.plugged(arrivedUs)) {
+      adapter.reopen(arrivedUs);
+      adapter.write(bytes, arrivedUs);
+    }
   }
   if (log != nullptr) std::fclose(log);
   return exitCode;
