@@ -80,8 +80,10 @@ run_case() {
   rm -f "$by_id"/* "$work"/*.bin "$work"/*.out "$work/done"
   start_sim a A1000001 --set flashWriteDelayUs=12000
   start_sim b B2000002 --set flashWriteDelayUs=12000 --set blockFault=lostReply --set blockFaultAt=40
-  # C3000003 names no device at all.
-  tmux -L "$socket" -f /dev/null new-session -d -s live -x "$width" -y 30 \
+  # C3000003 names no device at all. Sixty rows: the notes after the table
+  # (the slow machines' reply latency among them) wrap at 64 columns, and the
+  # screen must not scroll the display's rows out of the capture.
+  tmux -L "$socket" -f /dev/null new-session -d -s live -x "$width" -y 60 \
     "'$mubtool' upgrade '$work/p.mub' --baud 115200 --port '$(port A1000001)' --port '$(port B2000002)' --port '$(port C3000003)'; echo \$? >'$work/done'; sleep 600"
   tmux -L "$socket" set-option -t live window-size manual >/dev/null
   # While machine a still transfers: b has failed mid-run, c at once.
@@ -96,7 +98,7 @@ run_case() {
   check_rows "$width" "mid-run"
   screen | grep B2000002 | grep -q '[0-9]%  升级失败' || fail "at $width: failed machine shows no percent and mark:"$'\n'"$(screen)"
   if [ -n "$narrower" ]; then
-    tmux -L "$socket" resize-window -t live -x "$narrower" -y 30
+    tmux -L "$socket" resize-window -t live -x "$narrower" -y 60
     capture_from=0
     sleep 0.6
     [ ! -s "$work/done" ] || fail "at $width: the run ended before the resize counted"
