@@ -16,13 +16,17 @@ struct Options {
   std::string imagePath;       // --dump-image: the flashed image when the upgrade finishes
   std::string logPath;         // --log: hex of every received byte
   bool exitAfterUpgrade = false;
+  bool reportPacing = false;   // --report-pacing: how late the line's events came, at exit
   bool help = false;
 };
 
 inline constexpr const char* kUsage =
     "usage: machine-sim [--baud N] [--set key=value]... [--link PATH]\n"
     "                   [--dump-image FILE] [--log FILE] [--exit-after-upgrade]\n"
-    "Serves the simulated machine on a pseudo-terminal; prints its slave path first.\n";
+    "                   [--report-pacing]\n"
+    "Serves the simulated machine on a pseudo-terminal; prints its slave path first.\n"
+    "--report-pacing prints at exit, on standard error, how late the bytes reached\n"
+    "the machine and the program after their due times (mean and worst).\n";
 
 // False with `error` set for an unknown option, a missing value or a bad number.
 bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);

@@ -13,8 +13,10 @@
 #include <ctime>
 #include <deque>
 #include <limits>
+#include <optional>
 
 #include "sim/dump_files.h"
+#include "sim/machine-sim/exact_pacing.h"
 
 namespace veltrin::machinesim {
 
@@ -27,12 +29,6 @@ inline constexpr useconds_t kNoSlaveWaitUs = 10'000;
 // Time left to the program to read the last reply before an exit after the upgrade.
 inline constexpr uint64_t kExitLingerUs = 500'000;
 inline constexpr size_t kReadChunk = 4096;
-
-uint64_t monotonicUs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1'000'000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
 
 struct Arrival {
   uint64_t dueUs;  // when the last byte has finished arriving at the line's speed
@@ -103,14 +99,21 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
   bool imageWritten = false;
   uint64_t exitAtUs = std::numeric_limits<uint64_t>::max();
   int exitCode = 0;
+  ExactPacer pacer;
+  LatenessLog arrivalLateness;  // bytes from the program handed to the machine
+  LatenessLog replyLateness;    // the machine's bytes written to the program
 
   while (!stop) {
     uint64_t now = monotonicUs() - origin;
     while (!arriving.empty() && arriving.front().dueUs <= now) {
+      arrivalLateness.record(arriving.front().dueUs, now);
       model_.receive(arriving.front().bytes, now);
       arriving.pop_front();
     }
-    writeAll(master_, model_.transmit(std::numeric_limits<size_t>::max(), now));
+    const auto replyDueUs = model_.nextByteTimeUs();
+    const Bytes reply = model_.transmit(std::numeric_limits<size_t>::max(), now);
+    if (!reply.empty() && replyDueUs) replyLateness.record(*replyDueUs, now);
+    writeAll(master_, reply);
 
     if (model_.upgradeFinished() && !imageWritten) {
       imageWritten = true;
@@ -126,15 +129,17 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
     }
     if (now >= exitAtUs) break;
 
-    uint64_t wakeUs = std::min(now + kMaxWaitUs, exitAtUs);
-    if (!arriving.empty()) wakeUs = std::min(wakeUs, arriving.front().dueUs);
-    if (const auto next = model_.nextByteTimeUs()) wakeUs = std::min(wakeUs, std::max(*next, now));
-    const uint64_t waitUs = wakeUs > now ? wakeUs - now : 0;
-    pollfd watch{master_, POLLIN, 0};
-    const timespec timeout{static_cast<time_t>(waitUs / 1'000'000),
-                           static_cast<long>((waitUs % 1'000'000) * 1000)};
-    if (ppoll(&watch, 1, &timeout, nullptr) <= 0) continue;
-    if ((watch.revents & POLLIN) == 0) {
+    // The line's next event is waited for exactly; the other wake-ups only
+    // look at the stop flag.
+    std::optional<uint64_t> lineEventUs;
+    if (!arriving.empty()) lineEventUs = arriving.front().dueUs;
+    if (const auto next = model_.nextByteTimeUs()) lineEventUs = std::min(lineEventUs.value_or(*next), *next);
+    const uint64_t idleWakeUs = std::min(now + kMaxWaitUs, exitAtUs);
+    const ExactPacer::Woke woke = lineEventUs && *lineEventUs <= idleWakeUs
+                                      ? pacer.waitUntil(master_, origin + *lineEventUs)
+                                      : pacer.sleepUntil(master_, origin + idleWakeUs);
+    if (woke == ExactPacer::Woke::Due) continue;
+    if (woke == ExactPacer::Woke::HungUp) {
       usleep(kNoSlaveWaitUs);
       continue;
     }
@@ -152,6 +157,13 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
     arriving.push_back({lineFreeUs, std::move(bytes)});
   }
   if (log != nullptr) std::fclose(log);
+  if (options_.reportPacing) {
+    std::fprintf(stderr, "machine-sim pacing: %s\nmachine-sim pacing: %s\n",
+                 arrivalLateness.summary("arrivals").c_str(), replyLateness.summary("replies").c_str());
+    std::fprintf(stderr, "machine-sim pacing: %s, spin before each due time %llu us at the end\n",
+                 pacer.sleepWakeups().summary("sleeps").c_str(),
+                 static_cast<unsigned long long>(pacer.spinUs()));
+  }
   return exitCode;
 }
 
