@@ -43,9 +43,11 @@ pacing_summary() {
                                          split($0, w, "worst "); split(w[2], x, " "); if (x[1] > aw) aw = x[1] }
     /machine-sim pacing: .* replies,/  { split($0, a, "mean "); split(a[2], m, " "); rm += m[1]; rn++
                                          split($0, w, "worst "); split(w[2], x, " "); if (x[1] > rw) rw = x[1] }
+    /machine-sim pacing: .* sleeps,/   { if ($0 ~ /real-time priority/) rt++; else normal++ }
     END { if (an == 0) { print "simulator lateness not reported"; exit }
-          printf "simulator late: arrivals mean %.1f us worst %d us, replies mean %.1f us worst %d us",
-                 am / an, aw, (rn ? rm / rn : 0), rw }' "$@"
+          printf "simulator late: arrivals mean %.1f us worst %d us, replies mean %.1f us worst %d us (%s)",
+                 am / an, aw, (rn ? rm / rn : 0), rw,
+                 normal ? "normal priority" : "real-time priority" }' "$@"
 }
 
 # machine_sim_takes SIM KEY=VALUE: whether this machine-sim accepts a

@@ -1,10 +1,13 @@
 #include "sim/machine-sim/exact_pacing.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace veltrin::machinesim {
 
@@ -31,6 +34,14 @@ uint64_t monotonicUs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1'000'000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+bool takeRealtimePriority(std::string& error) {
+  sched_param lowest{};
+  lowest.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  if (sched_setscheduler(0, SCHED_FIFO, &lowest) == 0) return true;
+  error = std::string("SCHED_FIFO: ") + std::strerror(errno);
+  return false;
 }
 
 void LatenessLog::record(uint64_t dueUs, uint64_t actualUs) {

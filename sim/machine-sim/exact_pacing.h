@@ -13,6 +13,12 @@ namespace veltrin::machinesim {
 // Microseconds on the monotonic clock.
 uint64_t monotonicUs();
 
+// Asks for the lowest real-time priority (SCHED_FIFO 1): a wake-up then
+// preempts the machine's other work at once, as a UART never waits for a
+// compiler, and the spin stays short. False with `error` set where the
+// system refuses (no CAP_SYS_NICE); pacing then goes on as before.
+bool takeRealtimePriority(std::string& error);
+
 // Count, mean and worst of how late events came after their due times.
 class LatenessLog {
  public:

@@ -34,6 +34,10 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       options.reportPacing = true;
       continue;
     }
+    if (option == "--realtime") {
+      options.realtime = true;
+      continue;
+    }
     const bool takesValue = option == "--baud" || option == "--set" || option == "--link" ||
                             option == "--dump-image" || option == "--log";
     if (!takesValue) {

@@ -100,6 +100,15 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
   uint64_t exitAtUs = std::numeric_limits<uint64_t>::max();
   int exitCode = 0;
   ExactPacer pacer;
+  std::string priority = "normal priority";
+  if (options_.realtime) {
+    std::string refusal;
+    if (takeRealtimePriority(refusal)) {
+      priority = "real-time priority";
+    } else {
+      std::fprintf(stderr, "machine-sim: --realtime refused (%s); pacing at normal priority\n", refusal.c_str());
+    }
+  }
   LatenessLog arrivalLateness;  // bytes from the program handed to the machine
   LatenessLog replyLateness;    // the machine's bytes written to the program
 
@@ -160,9 +169,9 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
   if (options_.reportPacing) {
     std::fprintf(stderr, "machine-sim pacing: %s\nmachine-sim pacing: %s\n",
                  arrivalLateness.summary("arrivals").c_str(), replyLateness.summary("replies").c_str());
-    std::fprintf(stderr, "machine-sim pacing: %s, spin before each due time %llu us at the end\n",
+    std::fprintf(stderr, "machine-sim pacing: %s, spin before each due time %llu us at the end, %s\n",
                  pacer.sleepWakeups().summary("sleeps").c_str(),
-                 static_cast<unsigned long long>(pacer.spinUs()));
+                 static_cast<unsigned long long>(pacer.spinUs()), priority.c_str());
   }
   return exitCode;
 }
