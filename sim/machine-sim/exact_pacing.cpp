@@ -16,6 +16,11 @@ namespace {
 // Room added to the lateness a sleep showed, so the next one ends early
 // enough although wake-ups vary.
 inline constexpr uint64_t kSpinRoomUs = 20;
+// A late sleep widens the margin by this fraction of the shortfall: lateness
+// that lasts is covered within a few sleeps, a lone outlier moves it little.
+// (Widening at once to every outlier makes several machine-sims at a
+// real-time priority spin so much that the kernel throttles them all.)
+inline constexpr uint64_t kSpinGrowDivisor = 4;
 // While sleeps wake on time the margin shrinks by this fraction of itself a
 // sleep: a burst of load keeps it wide for a few hundred sleeps at most.
 inline constexpr uint64_t kSpinShrinkDivisor = 32;
@@ -85,6 +90,7 @@ ExactPacer::Woke ExactPacer::waitUntil(int fd, uint64_t dueUs) {
     const timespec noWait{0, 0};
     const Woke woke = look(fd, &noWait, ready);
     if (ready) return woke;
+    if (yieldWhileSpinning_) sched_yield();
   }
 }
 
@@ -101,7 +107,7 @@ ExactPacer::Woke ExactPacer::sleepUntil(int fd, uint64_t wakeUs) {
 uint64_t ExactPacer::nextSpinUs(uint64_t spinUs, uint64_t oversleepUs) {
   const uint64_t late = std::min(oversleepUs, kMaxSpinUs);
   const uint64_t needed = std::min(kMaxSpinUs, late + late / 2 + kSpinRoomUs);
-  if (needed >= spinUs) return needed;
+  if (needed >= spinUs) return spinUs + (needed - spinUs + kSpinGrowDivisor - 1) / kSpinGrowDivisor;
   return std::max({kMinSpinUs, needed, spinUs - spinUs / kSpinShrinkDivisor});
 }
 

@@ -53,18 +53,23 @@ class ExactPacer {
   // the stop flag): may return Due a scheduling delay late.
   Woke sleepUntil(int fd, uint64_t wakeUs);
 
+  // At a real-time priority a spin would keep every other machine-sim of
+  // the same priority off its core: then the spin yields at each look.
+  void yieldWhileSpinning(bool yield) { yieldWhileSpinning_ = yield; }
+
   // How long before a due time the sleep ends now.
   uint64_t spinUs() const { return spinUs_; }
   // How late the sleeps themselves woke (before the spin made up for it).
   const LatenessLog& sleepWakeups() const { return sleepWakeups_; }
 
-  // The margin after a sleep that woke `oversleepUs` late: it grows at once
-  // to cover that (with room) and shrinks slowly while sleeps wake on time,
-  // within kMinSpinUs..kMaxSpinUs.
+  // The margin after a sleep that woke `oversleepUs` late: it grows a
+  // quarter of the way to cover that (with room) and shrinks slowly while
+  // sleeps wake on time, within kMinSpinUs..kMaxSpinUs.
   static uint64_t nextSpinUs(uint64_t spinUs, uint64_t oversleepUs);
 
  private:
   uint64_t spinUs_ = 200;
+  bool yieldWhileSpinning_ = false;
   LatenessLog sleepWakeups_;
 };
 

@@ -105,6 +105,7 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
     std::string refusal;
     if (takeRealtimePriority(refusal)) {
       priority = "real-time priority";
+      pacer.yieldWhileSpinning(true);
     } else {
       std::fprintf(stderr, "machine-sim: --realtime refused (%s); pacing at normal priority\n", refusal.c_str());
     }

@@ -109,11 +109,12 @@ struct MarginCase {
   uint64_t expectedUs;
 };
 
-TEST(ExactPacer, SpinMarginCoversTheLastOversleepAndShrinksSlowly) {
+TEST(ExactPacer, SpinMarginFollowsLastingLatenessAndShrinksSlowly) {
   const std::vector<MarginCase> cases = {
-      {"a late wake-up widens it at once, with room", 200, 400, 620},
-      {"never past the largest margin", 200, 50'000, ExactPacer::kMaxSpinUs},
-      {"an absurd lateness does not wrap around", 200, UINT64_MAX, ExactPacer::kMaxSpinUs},
+      // 400 us late needs 400 + 200 + 20 = 620; a quarter of the way there.
+      {"a late wake-up widens it by a quarter of the shortfall", 200, 400, 305},
+      {"at the largest margin: stays there", ExactPacer::kMaxSpinUs, 50'000, ExactPacer::kMaxSpinUs},
+      {"an absurd lateness does not wrap around", 200, UINT64_MAX, 650},
       {"on time: shrinks by a thirty-second", 640, 0, 620},
       {"on time at the smallest margin: stays there", ExactPacer::kMinSpinUs, 0, ExactPacer::kMinSpinUs},
       {"shrinks no further than the last oversleep needs", 640, 407, 630},
@@ -121,8 +122,14 @@ TEST(ExactPacer, SpinMarginCoversTheLastOversleepAndShrinksSlowly) {
   for (const MarginCase& c : cases) {
     EXPECT_EQ(ExactPacer::nextSpinUs(c.spinUs, c.oversleepUs), c.expectedUs) << c.name;
   }
+  // Lateness that lasts is covered within a few sleeps, never past the bound.
+  uint64_t spinUs = ExactPacer::kMinSpinUs;
+  for (int sleep = 0; sleep < 20; ++sleep) spinUs = ExactPacer::nextSpinUs(spinUs, 400);
+  EXPECT_GE(spinUs, 600u);
+  EXPECT_LE(spinUs, 620u);
+  for (int sleep = 0; sleep < 40; ++sleep) spinUs = ExactPacer::nextSpinUs(spinUs, 50'000);
+  EXPECT_EQ(spinUs, ExactPacer::kMaxSpinUs);
   // A burst of load passes: the margin comes back down to the smallest.
-  uint64_t spinUs = ExactPacer::kMaxSpinUs;
   for (int sleep = 0; sleep < 200; ++sleep) spinUs = ExactPacer::nextSpinUs(spinUs, 0);
   EXPECT_EQ(spinUs, ExactPacer::kMinSpinUs);
 }
