@@ -21,7 +21,7 @@ uint64_t steadyNs() {
 }  // namespace
 
 SimulatedMachine::SimulatedMachine(sim::MachineConfig config, std::string dumpPath)
-    : model_(std::move(config)), dumpPath_(std::move(dumpPath)), originNs_(steadyNs()) {
+    : model_(config), adapter_(model_, config.adapter), dumpPath_(std::move(dumpPath)), originNs_(steadyNs()) {
   model_.setBaudRate(model_.config().baudRate);
 }
 
@@ -29,7 +29,22 @@ uint64_t SimulatedMachine::nowUs() const { return (steadyNs() - originNs_) / 100
 
 uint32_t SimulatedMachine::open() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return model_.openBridge(nowUs());
+  const uint64_t now = nowUs();
+  const uint32_t result = model_.openBridge(now);
+  if (result == kBridgeOk) adapter_.reopen(now);
+  return result;
+}
+
+bool SimulatedMachine::waitUntil(std::unique_lock<std::mutex>& lock, uint64_t atUs, const CancelFlag& cancelled) {
+  const auto deadline = Clock::time_point(std::chrono::nanoseconds(originNs_ + atUs * 1000));
+  changed_.wait_until(lock, deadline, [&] { return cancelled.load(); });
+  return !cancelled;
+}
+
+void SimulatedMachine::dumpWhenFinished() {
+  if (!imageDumped_ && !dumpPath_.empty() && model_.upgradeFinished()) {
+    imageDumped_ = sim::writeBinaryFile(dumpPath_, model_.flashImage());
+  }
 }
 
 void SimulatedMachine::setBaudRate(uint32_t bitsPerSecond) {
@@ -42,33 +57,22 @@ uint32_t SimulatedMachine::write(const uint8_t* data, int32_t count, int32_t tim
   std::unique_lock<std::mutex> lock(mutex_);
   if (cancelled) return kBridgeNotConnected;
   const uint64_t start = nowUs();
-  if (!model_.plugged(start)) return kBridgeIoFailed;
-  if (count == 0) return kBridgeOk;
-  // Bytes queue behind a write still on the wire from another thread; what
-  // cannot leave within the time-out is not sent.
-  const uint64_t lineFree = std::max(start, lineFreeAtUs_);
-  const uint64_t limit = start + static_cast<uint64_t>(std::max(timeoutMs, 0)) * 1000;
-  const uint64_t perByte = std::max<uint64_t>(model_.wireTimeUs(1), 1);
-  size_t fits = static_cast<size_t>(count);
-  if (lineFree + model_.wireTimeUs(fits) > limit) {
-    fits = limit > lineFree ? static_cast<size_t>((limit - lineFree) / perByte) : 0;
-    fits = std::min(fits, static_cast<size_t>(count));
+  if (!adapter_.healthy(start)) return kBridgeIoFailed;
+  if (count <= 0) {
+    // A drain: back when everything queued has left, or the adapter went.
+    if (!waitUntil(lock, adapter_.drainedAtUs(start), cancelled)) return kBridgeNotConnected;
+    const bool healthy = adapter_.healthy(nowUs());
+    dumpWhenFinished();
+    return healthy ? kBridgeOk : kBridgeIoFailed;
   }
-  const uint64_t doneUs = lineFree + model_.wireTimeUs(fits);
-  lineFreeAtUs_ = doneUs;
-  const auto deadline = Clock::time_point(std::chrono::nanoseconds(originNs_ + doneUs * 1000));
-  changed_.wait_until(lock, deadline, [&] { return cancelled.load(); });
-  if (cancelled) return kBridgeNotConnected;
-  if (!model_.plugged(nowUs())) return kBridgeIoFailed;
-  const size_t delivered = fits > 0 ? model_.receive(Bytes(data, data + fits), nowUs()) : 0;
-  // The cable went in the middle of this write: the adapter vanished with
-  // bytes still to send, so the write fails.
-  if (delivered < fits) return kBridgeIoFailed;
-  if (!imageDumped_ && !dumpPath_.empty() && model_.upgradeFinished()) {
-    imageDumped_ = sim::writeBinaryFile(dumpPath_, model_.flashImage());
-  }
+  // A full send buffer holds the write until there is room, within its time-out.
+  const uint64_t room = adapter_.roomAtUs(static_cast<size_t>(count), start);
+  if (room > start + static_cast<uint64_t>(std::max(timeoutMs, 0)) * 1000) return kBridgeWriteTimedOut;
+  if (!waitUntil(lock, room, cancelled)) return kBridgeNotConnected;
+  if (!adapter_.write(Bytes(data, data + count), nowUs())) return kBridgeIoFailed;
+  dumpWhenFinished();
   changed_.notify_all();
-  return fits == static_cast<size_t>(count) ? kBridgeOk : kBridgeWriteTimedOut;
+  return kBridgeOk;
 }
 
 uint32_t SimulatedMachine::read(uint8_t* buffer, int32_t count, int32_t timeoutMs, int32_t& received,
@@ -79,11 +83,12 @@ uint32_t SimulatedMachine::read(uint8_t* buffer, int32_t count, int32_t timeoutM
   const uint64_t deadlineUs = nowUs() + static_cast<uint64_t>(std::max(timeoutMs, 0)) * 1000;
   for (;;) {
     const uint64_t now = nowUs();
-    const Bytes arrived = model_.transmit(static_cast<size_t>(count - received), now);
+    const Bytes arrived = adapter_.read(static_cast<size_t>(count - received), now);
     std::copy(arrived.begin(), arrived.end(), buffer + received);
     received += static_cast<int32_t>(arrived.size());
+    dumpWhenFinished();
     if (received == count || now >= deadlineUs || cancelled) break;
-    const std::optional<uint64_t> next = model_.nextByteTimeUs();
+    const std::optional<uint64_t> next = adapter_.nextEventUs(now);
     const uint64_t wakeUs = next ? std::min(std::max(*next, now + 1), deadlineUs) : deadlineUs;
     changed_.wait_until(lock, Clock::time_point(std::chrono::nanoseconds(originNs_ + wakeUs * 1000)));
   }
@@ -92,7 +97,7 @@ uint32_t SimulatedMachine::read(uint8_t* buffer, int32_t count, int32_t timeoutM
 
 void SimulatedMachine::clear() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  model_.discardArrived(nowUs());
+  adapter_.clear(nowUs());
 }
 
 void SimulatedMachine::wakeAll() {
@@ -101,7 +106,12 @@ void SimulatedMachine::wakeAll() {
 }
 
 void SimulatedMachine::finish() {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // What was written still goes out, as a closed port drains its output.
+  const CancelFlag never{false};
+  waitUntil(lock, adapter_.drainedAtUs(nowUs()), never);
+  adapter_.advance(nowUs());
+  dumpWhenFinished();
   if (dumpPath_.empty()) return;
   const std::string text = sim::hexLines(model_.receivedLog());
   sim::writeBinaryFile(dumpPath_ + ".log", Bytes(text.begin(), text.end()));
@@ -109,11 +119,13 @@ void SimulatedMachine::finish() {
 
 Bytes SimulatedMachine::flashImage() {
   const std::lock_guard<std::mutex> lock(mutex_);
+  adapter_.advance(nowUs());
   return model_.flashImage();
 }
 
 Bytes SimulatedMachine::receivedLog() {
   const std::lock_guard<std::mutex> lock(mutex_);
+  adapter_.advance(nowUs());
   return model_.receivedLog();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The machine model on a real clock, shared by the threads that call the
-// library: writes take their wire time at the chosen baud rate, reads wait
-// until the wanted bytes are complete on the wire or the time-out passed.
+// The machine model on a real clock behind its USB adapter (the settings'
+// LatencyTimerMs and line faults), shared by the threads that call the
+// library: a write returns once the adapter has its bytes (a write of 0
+// bytes waits until they have left: a drain), reads wait until the wanted
+// bytes reached the program or the time-out passed.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "core/bytes.h"
 #include "sim/machine_model.h"
+#include "sim/usb_adapter.h"
 
 namespace veltrin::bridge {
 
@@ -40,13 +43,16 @@ class SimulatedMachine {
 
  private:
   uint64_t nowUs() const;
+  // Waits until `atUs` or a cancel; false when cancelled.
+  bool waitUntil(std::unique_lock<std::mutex>& lock, uint64_t atUs, const CancelFlag& cancelled);
+  void dumpWhenFinished();
 
   std::mutex mutex_;
   std::condition_variable changed_;
   sim::MachineModel model_;
+  sim::UsbAdapter adapter_;
   std::string dumpPath_;
   uint64_t originNs_;
-  uint64_t lineFreeAtUs_ = 0;  // host-to-machine line busy until then
   bool imageDumped_ = false;
 };
 

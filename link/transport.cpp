@@ -36,6 +36,8 @@ uint32_t writeBlock(Session& session, const Bytes& block) {
                                   static_cast<int32_t>(block.size()), &written);
 }
 
+uint32_t drainOutput(Session& session) { return writeBlock(session, Bytes{}); }
+
 Bytes readBytes(Session& session, int32_t n) {
   session.state.descriptor.readTimeoutMs = timeoutFor(static_cast<size_t>(std::max<int32_t>(n, 0)));
   return readWithCurrentTimeout(session, n);

@@ -129,6 +129,8 @@ Apply choice(Enum& (*field)(MachineConfig&),
 
 constexpr int64_t kMaxU32 = 0xFFFFFFFFll;
 constexpr int64_t kMaxI32 = 0x7FFFFFFFll;
+constexpr int64_t kMaxLatencyMs = 255;     // the largest latency timer an adapter offers
+constexpr int64_t kMaxFaultMs = 3600000;   // an hour: any longer is no fault of a line
 
 const std::map<std::string, Apply>& settingTable() {
   static const std::map<std::string, Apply> table = {
@@ -235,6 +237,23 @@ const std::map<std::string, Apply>& settingTable() {
       {"blockFaultAttempts",
        number<int32_t>([](MachineConfig& c) -> int32_t& { return c.faults.blockAttempts; }, -1, kMaxI32)},
       {"noStartSignal", flag([](MachineConfig& c) -> bool& { return c.faults.noStartSignal; })},
+      {"LatencyTimerMs",
+       number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.adapter.latencyTimerMs; }, 0, kMaxLatencyMs)},
+      {"DoubledReplyAtBlock",
+       number<int32_t>([](MachineConfig& c) -> int32_t& { return c.adapter.doubledReplyAtBlock; }, 0, kMaxI32)},
+      {"DoubledReplyMs",
+       number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.adapter.doubledReplyMs; }, 0, kMaxFaultMs)},
+      {"GlitchAtBlock",
+       number<int32_t>([](MachineConfig& c) -> int32_t& { return c.adapter.glitchAtBlock; }, 0, kMaxI32)},
+      {"GlitchAfterUs",
+       number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.adapter.glitchAfterUs; }, 0, kMaxFaultMs * 1000)},
+      {"GlitchAtMs",
+       number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.adapter.glitchAtMs; }, 0, kMaxU32 / 1000)},
+      {"GlitchByte", number<uint8_t>([](MachineConfig& c) -> uint8_t& { return c.adapter.glitchByte; }, 0, 255)},
+      {"HeldReplyAtBlock",
+       number<int32_t>([](MachineConfig& c) -> int32_t& { return c.adapter.heldReplyAtBlock; }, 0, kMaxI32)},
+      {"HeldReplyMs",
+       number<uint32_t>([](MachineConfig& c) -> uint32_t& { return c.adapter.heldReplyMs; }, 0, kMaxFaultMs)},
   };
   return table;
 }

@@ -50,6 +50,18 @@
 //                                    number; dropsRepeats: a valid frame numbered like the
 //                                    last one taken is answered ACK and dropped
 //   noStartSignal=1                  the loader never sends 'C' (it still takes data frames)
+// The USB adapter between the machine and the program (sim/usb_adapter.h):
+//   LatencyTimerMs=L                 bytes from the machine wait for the next tick of a
+//                                    free-running L ms timer, or go at once as a full
+//                                    62-byte packet (0: handed over as they arrive)
+//   DoubledReplyAtBlock=K            the first byte after data frame K comes twice...
+//   DoubledReplyMs=D                 ...the copy D ms after it (default 5)
+//   GlitchAtBlock=K                  a stray byte appears on the line after data frame K...
+//   GlitchAfterUs=N                  ...N us after the machine took the frame (default 0)
+//   GlitchAtMs=T                     a stray byte appears T ms after power-on
+//   GlitchByte=0x06                  the stray byte (default ACK)
+//   HeldReplyAtBlock=K               the first byte after data frame K is held back...
+//   HeldReplyMs=H                    ...H ms in the adapter (default 40); bytes behind it wait too
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +143,19 @@ struct MachineFaults {
   bool noStartSignal = false;
 };
 
+// Blocks count the data frames the machine took, from 1; 0 switches a fault off.
+struct AdapterConfig {
+  uint32_t latencyTimerMs = 0;
+  int32_t doubledReplyAtBlock = 0;
+  uint32_t doubledReplyMs = 5;
+  int32_t glitchAtBlock = 0;
+  uint32_t glitchAfterUs = 0;
+  uint32_t glitchAtMs = 0;
+  uint8_t glitchByte = 0x06;
+  int32_t heldReplyAtBlock = 0;
+  uint32_t heldReplyMs = 40;
+};
+
 struct MachineConfig {
   std::string programNumber;    // GBK
   std::string hardwareVersion;  // GBK
@@ -140,6 +165,7 @@ struct MachineConfig {
   uint32_t flashWriteDelayUs = 0;  // per data block, before the reply
   LoaderKind loader = LoaderKind::IgnoresNumbers;
   MachineFaults faults;
+  AdapterConfig adapter;
 };
 
 // The name of a data-frame fault as the settings spell it ("none", "lostReply", ...).

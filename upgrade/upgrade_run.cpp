@@ -280,6 +280,9 @@ RunOutcome run(Session& s, const PackageRecord& package, RunReport& report) {
   // the run can know went out, so a failed one is a lost device.
   const uint32_t endWrite = writeBlock(s, Bytes(std::begin(kEndMarker), std::end(kEndMarker)));
   if (endWrite != 0 && isRunning(s)) return deviceLost(s);
+  // A write returns once the system has the bytes: only a drained marker has
+  // reached the machine (a cable pulled meanwhile fails the drain).
+  if (drainOutput(s) != 0 && isRunning(s)) return deviceLost(s);
   if (!isRunning(s)) return stoppedAtTop(s);
   complete(s, startTick);
   return RunOutcome::Completed;

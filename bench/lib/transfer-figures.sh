@@ -62,27 +62,36 @@ machine_sim_takes() {
 }
 
 # With the adapter's latency timer of L ms, a reply waits for the timer's
-# next tick: L/2 on average. The program's cost a frame above the reference
-# without latency should be that, within this much:
+# next tick: L/2 on average when the timer's phase is random against the
+# replies. The program's cost a frame above the reference without latency
+# should be that, within this much:
 latency_goal_ms=0.3
+# A stop-and-wait sender locks to a free-running timer instead: each reply
+# goes out at a tick, the next frame's reply is ready one frame cycle later
+# and waits for the tick after it. So the lines also give the reference's own
+# cost at L (what the timer costs on this line) and the program's cost above
+# the reference at the same L (what the program adds on top).
 
 # latency_round ROUND L PROGRAM_S REFERENCE_AT_L_S REFERENCE_WITHOUT_S FRAMES:
-# prints one round's line and sets latency_cost_ms (the program's cost a
-# frame above the reference without latency).
+# prints one round's line and sets latency_cost_ms (the program a frame
+# above the reference without latency) and latency_own_ms (the program a
+# frame above the reference at the same latency).
 latency_round() {
   local round=$1 latency=$2 program=$3 reference_at=$4 base=$5 frames=$6
   latency_cost_ms=$(per_frame_ms "$program" "$base" "$frames")
-  printf 'round %d, L %2d ms: program %s s  reference %s s (without latency %s s)  per frame above the reference without latency: program %s ms, reference %s ms; L/2 %s ms\n' \
+  latency_own_ms=$(per_frame_ms "$program" "$reference_at" "$frames")
+  printf 'round %d, L %2d ms: program %s s, reference %s s, without latency %s s; a frame above the reference without latency: program %s ms, reference %s ms (L/2 %s ms); program above the reference at L %s ms\n' \
     "$round" "$latency" "$program" "$reference_at" "$base" "$latency_cost_ms" \
-    "$(per_frame_ms "$reference_at" "$base" "$frames")" "$(awk -v l="$latency" 'BEGIN { printf "%.3f", l / 2 }')"
+    "$(per_frame_ms "$reference_at" "$base" "$frames")" "$(awk -v l="$latency" 'BEGIN { printf "%.3f", l / 2 }')" \
+    "$latency_own_ms"
 }
 
-# latency_verdict L COSTS_MS...: the median cost against L/2 and the goal.
+# latency_verdict L "COSTS_MS..." "OWN_MS...": the medians against L/2 and the goal.
 latency_verdict() {
-  local latency=$1 cost off half
-  shift
-  cost=$(median "$@")
+  local latency=$1 cost own off half
+  cost=$(median $2)
+  own=$(median $3)
   half=$(awk -v l="$latency" 'BEGIN { printf "%.3f", l / 2 }')
   off=$(awk -v c="$cost" -v h="$half" 'BEGIN { d = c - h; printf "%.3f", d < 0 ? -d : d }')
-  echo "  L $latency ms: program per frame above the reference without latency $cost ms, L/2 $half ms, off by $off ms (goal <= $latency_goal_ms: $(verdict "$off" "$latency_goal_ms"))"
+  echo "  L $latency ms: program a frame above the reference without latency $cost ms, L/2 $half ms, off by $off ms (goal <= $latency_goal_ms: $(verdict "$off" "$latency_goal_ms")); above the reference at the same L $own ms"
 }

@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "sim/dump_files.h"
 #include "sim/machine-sim/exact_pacing.h"
+#include "sim/usb_adapter.h"
 
 namespace veltrin::machinesim {
 
@@ -29,11 +30,6 @@ inline constexpr useconds_t kNoSlaveWaitUs = 10'000;
 // Time left to the program to read the last reply before an exit after the upgrade.
 inline constexpr uint64_t kExitLingerUs = 500'000;
 inline constexpr size_t kReadChunk = 4096;
-
-struct Arrival {
-  uint64_t dueUs;  // when the last byte has finished arriving at the line's speed
-  Bytes bytes;
-};
 
 void appendHex(std::FILE* log, const Bytes& bytes) {
   if (log == nullptr || bytes.empty()) return;
@@ -94,8 +90,10 @@ bool PtyServer::open(std::string& error) {
 int PtyServer::serve(const std::atomic<bool>& stop) {
   std::FILE* log = options_.logPath.empty() ? nullptr : std::fopen(options_.logPath.c_str(), "w");
   const uint64_t origin = monotonicUs();
-  std::deque<Arrival> arriving;
-  uint64_t lineFreeUs = 0;
+  // The USB adapter between the line and the program: it paces the program's
+  // bytes to the machine at the line's speed and holds the machine's replies
+  // for its latency timer.
+  sim::UsbAdapter adapter(model_, model_.config().adapter);
   bool imageWritten = false;
   uint64_t exitAtUs = std::numeric_limits<uint64_t>::max();
   int exitCode = 0;
@@ -110,20 +108,20 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
       std::fprintf(stderr, "machine-sim: --realtime refused (%s); pacing at normal priority\n", refusal.c_str());
     }
   }
-  LatenessLog arrivalLateness;  // bytes from the program handed to the machine
-  LatenessLog replyLateness;    // the machine's bytes written to the program
+  // How late the line's events were served: those that handed the program
+  // bytes (replies), and the others (bytes reaching the machine).
+  LatenessLog arrivalLateness;
+  LatenessLog replyLateness;
+  std::optional<uint64_t> awaitedEventUs;
 
   while (!stop) {
     uint64_t now = monotonicUs() - origin;
-    while (!arriving.empty() && arriving.front().dueUs <= now) {
-      arrivalLateness.record(arriving.front().dueUs, now);
-      model_.receive(arriving.front().bytes, now);
-      arriving.pop_front();
+    const Bytes delivered = adapter.read(std::numeric_limits<size_t>::max(), now);
+    if (awaitedEventUs) {
+      (delivered.empty() ? arrivalLateness : replyLateness).record(*awaitedEventUs, now);
+      awaitedEventUs.reset();
     }
-    const auto replyDueUs = model_.nextByteTimeUs();
-    const Bytes reply = model_.transmit(std::numeric_limits<size_t>::max(), now);
-    if (!reply.empty() && replyDueUs) replyLateness.record(*replyDueUs, now);
-    writeAll(master_, reply);
+    writeAll(master_, delivered);
 
     if (model_.upgradeFinished() && !imageWritten) {
       imageWritten = true;
@@ -133,22 +131,23 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
         exitCode = 1;
       }
     }
-    if (options_.exitAfterUpgrade && imageWritten && arriving.empty() &&
-        !model_.nextByteTimeUs() && exitAtUs == std::numeric_limits<uint64_t>::max()) {
+    const std::optional<uint64_t> nextEvent = adapter.nextEventUs(now);
+    if (options_.exitAfterUpgrade && imageWritten && !nextEvent &&
+        exitAtUs == std::numeric_limits<uint64_t>::max()) {
       exitAtUs = now + kExitLingerUs;
     }
     if (now >= exitAtUs) break;
 
     // The line's next event is waited for exactly; the other wake-ups only
     // look at the stop flag.
-    std::optional<uint64_t> lineEventUs;
-    if (!arriving.empty()) lineEventUs = arriving.front().dueUs;
-    if (const auto next = model_.nextByteTimeUs()) lineEventUs = std::min(lineEventUs.value_or(*next), *next);
     const uint64_t idleWakeUs = std::min(now + kMaxWaitUs, exitAtUs);
-    const ExactPacer::Woke woke = lineEventUs && *lineEventUs <= idleWakeUs
-                                      ? pacer.waitUntil(master_, origin + *lineEventUs)
-                                      : pacer.sleepUntil(master_, origin + idleWakeUs);
-    if (woke == ExactPacer::Woke::Due) continue;
+    const bool paced = nextEvent && *nextEvent <= idleWakeUs;
+    const ExactPacer::Woke woke = paced ? pacer.waitUntil(master_, origin + std::max(*nextEvent, now))
+                                        : pacer.sleepUntil(master_, origin + idleWakeUs);
+    if (woke == ExactPacer::Woke::Due) {
+      if (paced && *nextEvent > now) awaitedEventUs = *nextEvent;
+      continue;
+    }
     if (woke == ExactPacer::Woke::HungUp) {
       usleep(kNoSlaveWaitUs);
       continue;
@@ -161,10 +160,13 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
     }
     Bytes bytes(chunk, chunk + n);
     appendHex(log, bytes);
-    // A pty delivers at once; on a serial line the chunk would take its wire time.
-    now = monotonicUs() - origin;
-    lineFreeUs = std::max(now, lineFreeUs) + model_.wireTimeUs(bytes.size());
-    arriving.push_back({lineFreeUs, std::move(bytes)});
+    // A pty delivers at once; on a serial line the chunk takes its wire time.
+    const uint64_t arrivedUs = monotonicUs() - origin;
+    // A pty shows no reopen of the port: after a replug the adapter is back.
+    if (!adapter.write(bytes, arrivedUs) && model_.plugged(arrivedUs)) {
+      adapter.reopen(arrivedUs);
+      adapter.write(bytes, arrivedUs);
+    }
   }
   if (log != nullptr) std::fclose(log);
   if (options_.reportPacing) {

@@ -45,6 +45,7 @@ TEST(UpgradeTransfer, OneKilobyteGoesOutAsEightNumberedFramesThenTheEndMarker) {
     expected.push_back(frame);
   }
   expected.push_back(kEndMarkerBlock);
+  expected.push_back({});  // a drain: success waits until the marker has left
   EXPECT_EQ(rig.bridge.writes(), expected);
 
   // 0 at 'C', then one position per frame, then 100 at completion.

@@ -6,7 +6,8 @@ namespace veltrin::testsupport {
 
 SimBridge* SimBridge::current_ = nullptr;
 
-SimBridge::SimBridge(VirtualClock& clock, sim::MachineModel& machine) : clock_(clock), machine_(machine) {
+SimBridge::SimBridge(VirtualClock& clock, sim::MachineModel& machine)
+    : clock_(clock), machine_(machine), adapter_(machine, machine.config().adapter) {
   api_.connectBridge = &SimBridge::connectBridge;
   api_.setMode = &SimBridge::setMode;
   api_.writeData = &SimBridge::writeData;
@@ -42,7 +43,10 @@ uint32_t SimBridge::connectBridge(BridgeDescriptor* d, int32_t deviceNumber) {
   BridgeCall& call = self.record(BridgeCall::Fn::Connect, d);
   call.count = deviceNumber;
   call.result = self.machine_.openBridge(self.clock_.nowUs());
-  if (call.result == kBridgeOk) self.open_ = true;
+  if (call.result == kBridgeOk) {
+    self.open_ = true;
+    self.adapter_.reopen(self.clock_.nowUs());
+  }
   return call.result;
 }
 
@@ -66,25 +70,20 @@ uint32_t SimBridge::writeData(BridgeDescriptor* d, const uint8_t* data, int32_t 
   if (data && count > 0) block.assign(data, data + count);
   call.count = count;
   if (written) *written = 0;
-  if (!self.open_ || !self.machine_.plugged(self.clock_.nowUs())) {
-    call.result = kSimWriteFailed;
-    call.data = std::move(block);
-    return kSimWriteFailed;
+  VirtualClock& clock = self.clock_;
+  bool sent = self.open_;
+  if (sent && block.empty()) {
+    clock.advanceTo(self.adapter_.drainedAtUs(clock.nowUs()));
+    sent = self.adapter_.healthy(clock.nowUs());
+  } else if (sent) {
+    clock.advanceTo(self.adapter_.roomAtUs(block.size(), clock.nowUs()));
+    sent = self.adapter_.write(block, clock.nowUs());
   }
-  self.clock_.advanceBy(self.machine_.wireTimeUs(block.size()));
-  const size_t delivered = block.empty() ? 0 : self.machine_.receive(block, self.clock_.nowUs());
-  if (delivered < block.size()) {
-    // The cable went in the middle of this write: the adapter vanished with
-    // bytes still to send, so the write fails.
-    call.result = kSimWriteFailed;
-    call.endUs = self.clock_.nowUs();
-    call.data = std::move(block);
-    return kSimWriteFailed;
-  }
-  if (written) *written = count;
-  call.endUs = self.clock_.nowUs();
+  call.result = sent ? kBridgeOk : kSimWriteFailed;
+  if (sent && written) *written = count;
+  call.endUs = clock.nowUs();
   call.data = std::move(block);
-  return kBridgeOk;
+  return call.result;
 }
 
 uint32_t SimBridge::readData(BridgeDescriptor* d, uint8_t* buffer, int32_t count, int32_t* received) {
@@ -97,18 +96,15 @@ uint32_t SimBridge::readData(BridgeDescriptor* d, uint8_t* buffer, int32_t count
     return kSimNotOpen;
   }
   const size_t wanted = static_cast<size_t>(std::max(count, 0));
-  const uint64_t deadline = self.clock_.nowUs() + uint64_t(std::max(d->readTimeoutMs, 0)) * 1000;
+  VirtualClock& clock = self.clock_;
+  const uint64_t deadline = clock.nowUs() + uint64_t(std::max(d->readTimeoutMs, 0)) * 1000;
   Bytes got;
   for (;;) {
-    const Bytes part = self.machine_.transmit(wanted - got.size(), self.clock_.nowUs());
+    const Bytes part = self.adapter_.read(wanted - got.size(), clock.nowUs());
     got.insert(got.end(), part.begin(), part.end());
-    if (got.size() >= wanted) break;
-    const auto next = self.machine_.nextByteTimeUs();
-    if (!next || *next > deadline || (*next <= self.clock_.nowUs() && part.empty())) {
-      self.clock_.advanceTo(deadline);
-      break;
-    }
-    self.clock_.advanceTo(*next);
+    if (got.size() >= wanted || clock.nowUs() >= deadline) break;
+    const auto next = self.adapter_.nextEventUs(clock.nowUs());
+    clock.advanceTo(next ? std::min(std::max(*next, clock.nowUs() + 1), deadline) : deadline);
   }
   std::copy(got.begin(), got.end(), buffer);
   if (received) *received = static_cast<int32_t>(got.size());
@@ -124,13 +120,19 @@ uint32_t SimBridge::clearDevBuffer(BridgeDescriptor* d) {
     call.result = kSimNotOpen;
     return call.result;
   }
-  self.machine_.discardArrived(self.clock_.nowUs());
+  self.adapter_.clear(self.clock_.nowUs());
   return kBridgeOk;
 }
 
 uint32_t SimBridge::disconnectBridge(BridgeDescriptor* d) {
   SimBridge& self = *current_;
-  self.record(BridgeCall::Fn::Disconnect, d);
+  BridgeCall& call = self.record(BridgeCall::Fn::Disconnect, d);
+  // Closing a port waits until its output has left, as close(2) does.
+  if (self.open_) {
+    self.clock_.advanceTo(self.adapter_.drainedAtUs(self.clock_.nowUs()));
+    self.adapter_.advance(self.clock_.nowUs());
+  }
+  call.endUs = self.clock_.nowUs();
   self.open_ = false;
   return kBridgeOk;
 }

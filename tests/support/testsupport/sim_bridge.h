@@ -1,7 +1,10 @@
 #pragma once
-// A BridgeApi bound to a MachineModel on the virtual clock. Writes take
-// their wire time; reads wait (moving the clock) until the wanted count has
-// arrived or the descriptor's read time-out has passed. Opening gives
+// A BridgeApi bound to a MachineModel on the virtual clock, through the USB
+// adapter of the machine's settings (sim/usb_adapter.h). Writes return at
+// once unless the adapter's send buffer is full; a write of 0 bytes waits
+// until everything queued is through the line (a drain) and fails when the
+// adapter went meanwhile. Reads wait (moving the clock) until the wanted
+// count has arrived or the descriptor's read time-out has passed. Opening gives
 // 0xE0000003 while the cable is pulled and the model's scripted open
 // failures; writes fail while pulled, before an open or after a disconnect,
 // and when the cable goes in the middle of them (unplugOn=byte);
@@ -16,6 +19,7 @@
 #include "core/bridge_api.h"
 #include "core/bytes.h"
 #include "sim/machine_model.h"
+#include "sim/usb_adapter.h"
 #include "testsupport/virtual_clock.h"
 
 namespace veltrin::testsupport {
@@ -71,6 +75,7 @@ class SimBridge {
   static SimBridge* current_;
   VirtualClock& clock_;
   sim::MachineModel& machine_;
+  sim::UsbAdapter adapter_;
   BridgeApi api_;
   bool open_ = false;
   std::vector<BridgeCall> calls_;

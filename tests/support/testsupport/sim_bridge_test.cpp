@@ -1,4 +1,4 @@
-// The simulated bridge: open, wire time, waiting reads, the cable, the record.
+// The simulated bridge: open, queued writes, waiting reads, the cable, the record.
 #include <gtest/gtest.h>
 
 #include "link/transport.h"
@@ -13,10 +13,9 @@ TEST(SimBridge, ReadReturnsAsSoonAsTheCountHasArrived) {
   SimRig rig;
   ASSERT_EQ(rig.session.bridge.connectBridge(&rig.state.descriptor, 1), kBridgeOk);
   ASSERT_EQ(writeBlock(rig.session, {0x7F}), kBridgeOk);
-  const uint64_t written = rig.clock.nowUs();
-  EXPECT_EQ(written, rig.machine.wireTimeUs(1));
+  EXPECT_EQ(rig.clock.nowUs(), 0u) << "a write returns before its bytes are on the line";
   EXPECT_EQ(readBytes(rig.session, 4), toBytes("QMRX"));
-  EXPECT_EQ(rig.clock.nowUs(), written + rig.machine.wireTimeUs(4));
+  EXPECT_EQ(rig.clock.nowUs(), rig.machine.wireTimeUs(1) + rig.machine.wireTimeUs(4));
 }
 
 TEST(SimBridge, ReadWaitsOutItsTimeoutWhenTooFewBytesCome) {
@@ -35,7 +34,7 @@ TEST(SimBridge, ClearDiscardsArrivedBytesOnly) {
   SimRig rig;
   rig.session.bridge.connectBridge(&rig.state.descriptor, 1);
   writeBlock(rig.session, {0x7F});
-  rig.clock.advanceBy(rig.machine.wireTimeUs(2));
+  rig.clock.advanceBy(rig.machine.wireTimeUs(1 + 2));  // the probe, then "QM"
   rig.session.bridge.clearDevBuffer(&rig.state.descriptor);
   EXPECT_EQ(readBytes(rig.session, 4), toBytes("RX"));
 }
@@ -53,7 +52,8 @@ TEST(SimBridge, WritesFailAndReadsAreEmptyWhenClosedOrPulled) {
   SimRig rig(machineWith({{"unplugOn", "M"}, {"replugAfterMs", "1000"}}));
   EXPECT_NE(writeBlock(rig.session, {0x7F}), kBridgeOk) << "before any open";
   ASSERT_EQ(rig.session.bridge.connectBridge(&rig.state.descriptor, 1), kBridgeOk);
-  EXPECT_EQ(writeBlock(rig.session, toBytes("M")), kBridgeOk);  // pulls the cable
+  EXPECT_EQ(writeBlock(rig.session, toBytes("M")), kBridgeOk) << "queued; its arrival pulls the cable";
+  EXPECT_NE(drainOutput(rig.session), kBridgeOk);
   EXPECT_NE(writeBlock(rig.session, toBytes("M")), kBridgeOk);
   EXPECT_TRUE(readFrame(rig.session).empty());
   EXPECT_EQ(rig.session.bridge.connectBridge(&rig.state.descriptor, 1), kBridgeNoDevice);
@@ -67,13 +67,16 @@ TEST(SimBridge, WritesFailAndReadsAreEmptyWhenClosedOrPulled) {
   EXPECT_NE(writeBlock(rig.session, {0x18}), kBridgeOk);
 }
 
-TEST(SimBridge, AWriteCutShortByThePulledCableFails) {
+TEST(SimBridge, ACablePulledUnderQueuedBytesFailsTheDrain) {
   // The end marker's third byte is the 7th byte since power-on: the cable
-  // goes with it, so the machine never sees the whole marker.
+  // goes with it, so the machine never sees the whole marker. Its write had
+  // returned already; the drain is what tells.
   SimRig rig(machineWith({{"unplugOn", "byte"}, {"unplugAt", "7"}}));
   ASSERT_EQ(rig.session.bridge.connectBridge(&rig.state.descriptor, 1), kBridgeOk);
   EXPECT_EQ(writeBlock(rig.session, toBytes("QMRX")), kBridgeOk);
-  EXPECT_NE(writeBlock(rig.session, {0x04, 0x00, 0x00, 0x00}), kBridgeOk);
+  EXPECT_EQ(writeBlock(rig.session, {0x04, 0x00, 0x00, 0x00}), kBridgeOk);
+  EXPECT_NE(drainOutput(rig.session), kBridgeOk);
+  EXPECT_EQ(rig.clock.nowUs(), rig.machine.wireTimeUs(8)) << "the drain waits for the queue";
   EXPECT_EQ(rig.machine.receivedLog(), (Bytes{'Q', 'M', 'R', 'X', 0x04, 0x00}));
 }
 

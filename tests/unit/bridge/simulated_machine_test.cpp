@@ -15,6 +15,7 @@
 #include "bridge/simulated_connection.h"
 #include "bridge/simulated_machine.h"
 #include "sim/dump_files.h"
+#include "sim/usb_adapter.h"
 
 namespace veltrin::bridge {
 namespace {
@@ -111,16 +112,35 @@ TEST(SimulatedLine, BytesTakeTheirWireTimeAtTheChosenBaudRate) {
   EXPECT_GE(millisSince(start), 10);
 }
 
-TEST(SimulatedLine, WriteLongerThanItsTimeOutSendsOnlyWhatFits) {
+// The adapter takes a write at once and sends it at the line's pace; a
+// write of no bytes waits until everything has left.
+TEST(SimulatedLine, AWriteReturnsBeforeItsBytesAreOnTheLineAndADrainWaitsForThem) {
   auto machine = machineWith({});
   ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
-  ASSERT_EQ(line.setBaudRate(4800), kBridgeOk);  // about 2 ms a byte
+  ASSERT_EQ(line.setBaudRate(4800), kBridgeOk);  // about 2 ms a byte: 100 bytes take 208 ms
   const std::vector<uint8_t> block(100, 0x55);
-  EXPECT_EQ(line.write(block.data(), 100, 20), kBridgeWriteTimedOut);
-  const Bytes log = machine->receivedLog();
-  EXPECT_GT(log.size(), 0u);
-  EXPECT_LT(log.size(), 100u);
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(line.write(block.data(), 100, 20), kBridgeOk);
+  EXPECT_LT(millisSince(start), 100);
+  EXPECT_LT(machine->receivedLog().size(), 100u);
+  EXPECT_EQ(line.write(nullptr, 0, 0), kBridgeOk);
+  EXPECT_GE(millisSince(start), 200);
+  EXPECT_EQ(machine->receivedLog().size(), 100u);
+}
+
+// A write that finds the adapter's buffer full waits for room, and fails
+// when its time-out passes first.
+TEST(SimulatedLine, AWriteThatFindsNoRoomWithinItsTimeOutFails) {
+  auto machine = machineWith({});
+  ASSERT_EQ(machine->open(), kBridgeOk);
+  SimulatedConnection line(machine);
+  ASSERT_EQ(line.setBaudRate(115200), kBridgeOk);
+  const std::vector<uint8_t> full(sim::kAdapterSendBufferBytes, 0x55);
+  ASSERT_EQ(line.write(full.data(), static_cast<int32_t>(full.size()), 1000), kBridgeOk);
+  const uint8_t probe = 0x7F;
+  EXPECT_EQ(line.write(&probe, 1, 20), kBridgeWriteTimedOut) << "the buffer takes 355 ms to empty";
+  EXPECT_EQ(line.write(&probe, 1, 1000), kBridgeOk);
 }
 
 TEST(SimulatedLine, ClearDropsRepliesAlreadyOnTheWire) {
@@ -148,20 +168,22 @@ TEST(SimulatedLine, CableFaultsRefuseTheOpenAndFailWrites) {
   SimulatedConnection line(pulled);
   EXPECT_EQ(request(line, "\x7F", 4, 80), "QMRX");
   const uint8_t m = 'M';
-  line.write(&m, 1, 100);  // this request pulls the cable
+  EXPECT_EQ(line.write(&m, 1, 100), kBridgeOk);  // queued: its arrival pulls the cable
+  EXPECT_EQ(line.write(nullptr, 0, 0), kBridgeIoFailed);
   EXPECT_EQ(line.write(&m, 1, 100), kBridgeIoFailed);
   EXPECT_EQ(pulled->open(), kBridgeNoDevice);
 }
 
-// A write cut short by the cable must fail: the end marker is the last thing
-// the program can know went out, and a cut one reported as written would let
+// Bytes cut by the cable fail the drain: the end marker is the last thing
+// the program can know went out, and a cut one reported as gone would let
 // an unfinished upgrade pass for a finished one.
-TEST(SimulatedLine, AWriteCutByThePulledCableFails) {
+TEST(SimulatedLine, ADrainOverBytesCutByThePulledCableFails) {
   auto machine = machineWith({{"unplugOn", "byte"}, {"unplugAt", "3"}});
   ASSERT_EQ(machine->open(), kBridgeOk);
   SimulatedConnection line(machine);
   const uint8_t marker[4] = {0x04, 0x00, 0x00, 0x00};
-  EXPECT_EQ(line.write(marker, 4, 1000), kBridgeIoFailed);
+  EXPECT_EQ(line.write(marker, 4, 1000), kBridgeOk);
+  EXPECT_EQ(line.write(nullptr, 0, 0), kBridgeIoFailed);
   EXPECT_EQ(machine->receivedLog().size(), 2u);  // the third byte went with the cable
 }
 
