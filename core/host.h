@@ -3,6 +3,7 @@
 // window and the clock. The Win32 host implements it over the window layer;
 // the test host runs on a virtual clock and scripts the user's answers.
 // Every text is GBK bytes.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ class Host {
   virtual void beep(uint32_t frequencyHz, uint32_t durationMs) = 0;
   // Milliseconds, wrapping like GetTickCount.
   virtual uint32_t tickCount() = 0;
+  // A monotonic clock in microseconds, for timing replies against the line.
+  virtual uint64_t microseconds() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  }
 
   // Restarts the reply timer with `intervalMs`; its every tick sets the
   // program state's time-out flag to 1.

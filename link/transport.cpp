@@ -38,6 +38,11 @@ uint32_t writeBlock(Session& session, const Bytes& block) {
 
 uint32_t drainOutput(Session& session) { return writeBlock(session, Bytes{}); }
 
+Bytes readPending(Session& session, int32_t n) {
+  session.state.descriptor.readTimeoutMs = 0;
+  return readWithCurrentTimeout(session, n);
+}
+
 Bytes readBytes(Session& session, int32_t n) {
   session.state.descriptor.readTimeoutMs = timeoutFor(static_cast<size_t>(std::max<int32_t>(n, 0)));
   return readWithCurrentTimeout(session, n);

@@ -17,6 +17,8 @@ uint32_t writeBlock(Session& session, const Bytes& block);
 // Waits until everything written has left the system for the line (a write
 // of no bytes, which the bridge takes as a drain); 0 when it has.
 uint32_t drainOutput(Session& session);
+// What has arrived already, at most n bytes, without waiting (read time-out 0).
+Bytes readPending(Session& session, int32_t n);
 // What arrived within n x 20 ms, at most n bytes.
 Bytes readBytes(Session& session, int32_t n);
 // The 3 header bytes and whatever of the L + 2 body bytes arrived; empty when

@@ -11,7 +11,8 @@ class Backend {
   virtual ~Backend() = default;
   // Sets the serial speed; the caller has checked the value.
   virtual uint32_t setBaudRate(uint32_t bitsPerSecond) = 0;
-  // Sends all of `count` bytes within `timeoutMs`.
+  // Sends all of `count` bytes within `timeoutMs`. No bytes: waits until
+  // everything written has left the system for the line (a drain).
   virtual uint32_t write(const uint8_t* data, int32_t count, int32_t timeoutMs) = 0;
   // Waits until `count` bytes arrived or `timeoutMs` passed; `received` gets
   // the number placed in `buffer`.

@@ -10,6 +10,7 @@
 #include <asm/termbits.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -69,6 +70,9 @@ class PosixSerialPort final : public Backend {
 
   uint32_t write(const uint8_t* data, int32_t count, int32_t timeoutMs) override {
     if (closed_) return kBridgeNotConnected;
+    // No bytes: wait until everything written has left (tcdrain's own call;
+    // <termios.h> cannot stand beside termios2).
+    if (count == 0) return ioctl(fd_, TCSBRK, 1) == 0 ? kBridgeOk : kBridgeIoFailed;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int32_t done = 0;
     while (done < count) {
@@ -135,6 +139,18 @@ class PosixSerialPort final : public Backend {
   std::atomic<bool> closed_{false};
 };
 
+// Asks the driver to hand received bytes over at once: an FTDI adapter's
+// latency timer goes from its 16 ms default to 1 ms, and a stop-and-wait
+// transfer pays it once per frame. A driver (or a pseudo-terminal) that
+// refuses leaves the port as it was; the port works all the same.
+void askForLowLatency(int fd) {
+  serial_struct settings{};
+  if (ioctl(fd, TIOCGSERIAL, &settings) != 0) return;
+  if ((settings.flags & ASYNC_LOW_LATENCY) != 0) return;
+  settings.flags |= ASYNC_LOW_LATENCY;
+  ioctl(fd, TIOCSSERIAL, &settings);
+}
+
 }  // namespace
 
 OpenResult openPort(const std::string& portName, uint32_t bitsPerSecond, FailureSink) {
@@ -178,6 +194,7 @@ OpenResult openPort(const std::string& portName, uint32_t bitsPerSecond, Failure
     result.detail = systemErrorText(error, "TCSETS2 " + portName);
     return result;
   }
+  askForLowLatency(fd);
   ioctl(fd, TCFLSH, TCIOFLUSH);
   result.backend = std::move(port);
   return result;

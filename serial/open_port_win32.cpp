@@ -67,7 +67,8 @@ class ComBackend final : public Backend {
       return kBridgeWriteTimedOut;
     }
     if (closed_) return kBridgeNotConnected;
-    if (count == 0) return kBridgeOk;
+    // No bytes: wait until everything written has left the driver.
+    if (count == 0) return FlushFileBuffers(handle_) ? kBridgeOk : fail(kBridgeIoFailed, "FlushFileBuffers " + path_);
     COMMTIMEOUTS timeouts = timeouts_;
     // 0 would mean "no time limit" to the driver.
     timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(std::max(timeoutMs, kMinimumWaitMs));

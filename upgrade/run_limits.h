@@ -8,10 +8,20 @@ inline constexpr uint32_t kIdentityReplyTimeoutMs = 2000;  // wait for 'C' after
 // A data frame's reply is waited for in slices of 1000 ms; a reply later
 // than four slices never comes: the run fails rather than guess.
 inline constexpr uint32_t kReplySliceMs = 1000;
-// Room after a reply for a back-to-back repeat of it to arrive, in byte
-// times at the line's speed, so the drop before the next frame takes it.
-inline constexpr uint32_t kSettleByteTimes = 2;
 inline constexpr uint32_t kBitsPerByte = 10;  // start, 8 data, stop
+// A reply seen this many half byte times before its frame can be through
+// the line still counts: room for the clocks of the program and the line.
+inline constexpr uint32_t kReplyRoomHalfBytes = 3;
+// Before the end marker the line stays silent for the adapter's latency (an
+// FTDI adapter's default timer) plus twice the longest reply delay of the
+// run, and never less than a tenth of a second: a reply still owed means a
+// frame was credited with another's reply.
+inline constexpr uint32_t kAdapterLatencyAllowanceMs = 16;
+inline constexpr uint32_t kQuietDelayFactor = 2;
+inline constexpr uint32_t kMinQuietBeforeEndMs = 100;
+// Bytes read before each frame to see that no reply is waiting unasked.
+inline constexpr int32_t kPendingReadBytes = 64;
+inline constexpr int kMaxPendingReads = 4;
 inline constexpr int32_t kPollWaitUs = 10;                  // yields to the message queue only
 inline constexpr int32_t kBeforeBeepWaitUs = 500000;
 inline constexpr uint32_t kBeepHz = 500;

@@ -9,6 +9,7 @@
 #include "link/transport.h"
 #include "upgrade/data_frame.h"
 #include "upgrade/number_text.h"
+#include "upgrade/reply_timing.h"
 #include "upgrade/loader_codes.h"
 #include "upgrade/run_limits.h"
 #include "upgrade/upgrade_texts.h"
@@ -147,44 +148,61 @@ void complete(Session& s, uint32_t startTick) {
   s.host.startClock();
 }
 
-enum class Reply { kAck, kNak, kSilent, kStopped, kRefused };
+enum class Reply { kAck, kNak, kSilent, kStopped, kRefused, kUnasked };
+
+bool isReplyCode(uint8_t b) { return b == kAck || b == kNak || b == kTooLongForChip || b == kChecksumError; }
 
 // One slice of the wait for a data frame's reply; a stop ends it. kRefused
-// when the machine refused the image (already reported). Bytes that are no
-// reply code are passed over.
-Reply awaitReplySlice(Session& s) {
+// when the machine refused the image (already reported); kUnasked when a
+// reply code came before the frame could be through the line. Bytes that
+// are no reply code are passed over.
+Reply awaitReplySlice(Session& s, ReplyTiming& timing) {
   s.host.armReplyTimer(kReplySliceMs);
   s.state.timedOut = 0;
   while (isRunning(s) && s.state.timedOut == 0) {
     s.host.pumpWait(kPollWaitUs);
     const Bytes reply = readBytes(s, 1);
-    if (reply.empty()) continue;
+    if (reply.empty() || !isReplyCode(reply[0])) continue;
+    const uint64_t seenUs = s.host.microseconds();
+    if (!timing.canAnswerLastFrame(seenUs)) return isRunning(s) ? Reply::kUnasked : Reply::kStopped;
+    timing.replied(seenUs);
     const uint8_t code = reply[0];
     if (code == kAck) return Reply::kAck;
     if (code == kNak) return Reply::kNak;
-    if (code == kTooLongForChip && isRunning(s)) {
+    if (!isRunning(s)) return Reply::kStopped;
+    if (code == kTooLongForChip) {
       failWithBox(s, kChipCapacityPanel, kRefusedByMachineBox, RunOutcome::RefusedByMachine);
-      return Reply::kRefused;
-    }
-    if (code == kChecksumError && isRunning(s)) {
+    } else {
       failWithBox(s, kChecksumPanel, kRefusedByMachineBox, RunOutcome::RefusedByMachine);
-      return Reply::kRefused;
     }
+    return Reply::kRefused;
   }
   return isRunning(s) ? Reply::kSilent : Reply::kStopped;
 }
 
-// Microseconds that `kSettleByteTimes` bytes take on the line at the speed
-// the connection set (the baud-rate list is disabled while a run goes on).
-int32_t settleTimeUs(Session& s) {
-  const uint32_t baud = baudRateAt(s.host.baudIndex());
-  const uint32_t bits = kSettleByteTimes * kBitsPerByte;
-  return static_cast<int32_t>((bits * 1000000u + baud - 1) / baud);
+// Reads what arrived since the last reply, without waiting. A reply code
+// among it means the machine answered more often than it was asked.
+bool unaskedReplyWaiting(Session& s) {
+  for (int i = 0; i < kMaxPendingReads; ++i) {
+    const Bytes pending = readPending(s, kPendingReadBytes);
+    if (std::any_of(pending.begin(), pending.end(), isReplyCode)) return true;
+    if (pending.size() < static_cast<size_t>(kPendingReadBytes)) return false;
+  }
+  return false;
 }
 
-// Drops whatever the machine sent before the next frame goes out: nothing
-// that arrived before a frame was written can be that frame's reply.
-void dropPending(Session& s) { s.bridge.clearDevBuffer(&s.state.descriptor); }
+// After the last reply: the output has left, then the line stays silent for
+// longer than any reply of this run took. Any byte means a reply is still
+// owed: some frame was credited with another frame's reply.
+Reply lineStaysQuiet(Session& s, const ReplyTiming& timing) {
+  if (drainOutput(s) != 0) return isRunning(s) ? Reply::kRefused : Reply::kStopped;
+  const uint64_t endUs = s.host.microseconds() + timing.quietBeforeEndUs();
+  while (isRunning(s) && s.host.microseconds() < endUs) {
+    s.host.pumpWait(kPollWaitUs);
+    if (!readBytes(s, 1).empty()) return Reply::kUnasked;
+  }
+  return isRunning(s) ? Reply::kAck : Reply::kStopped;
+}
 
 struct TransferCounts {
   size_t blockIndex = 0;  // blocks the machine acknowledged
@@ -206,36 +224,36 @@ RunOutcome communicationFailed(Session& s) {
 // the transfer: an ACK to the next block, a NAK to the same bytes under the
 // next block number. A frame is never sent again after silence, since the
 // machine may have taken it and only its reply be late or lost; silence that
-// outlasts the limits fails the run instead.
-RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
+// outlasts the limits fails the run instead. Every frame is owed exactly
+// one reply: a reply code too early for its frame, or waiting before the
+// next frame, fails the run, as the replies can no longer be matched.
+RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report, ReplyTiming& timing) {
   const double blocks = static_cast<double>(image.size()) / static_cast<double>(kBlockSize);
-  const int32_t settleUs = settleTimeUs(s);
   s.host.appendText(kMessagePanel, kUpdating);
   TransferCounts c;
-  // After a reply, the wait before the next frame is also the room for a
-  // repeat of that reply to arrive, so that the drop takes it.
-  int32_t waitBeforeFrameUs = kPollWaitUs;
 
   for (;;) {
     if (!isRunning(s)) return stoppedAtTop(s);
-    s.host.pumpWait(waitBeforeFrameUs);
+    s.host.pumpWait(kPollWaitUs);
     ++c.blockNumber;
     const Bytes frame = buildDataFrame(image, c.blockIndex, c.blockNumber);
     showProgress(s, c.blockIndex, blocks);
-    dropPending(s);
+    if (unaskedReplyWaiting(s) && isRunning(s)) return communicationFailed(s);
+    const uint64_t writeStartUs = s.host.microseconds();
     if (writeBlock(s, frame) != 0 && isRunning(s)) return deviceLost(s);
+    timing.written(frame.size(), writeStartUs);
 
-    Reply reply = awaitReplySlice(s);
+    Reply reply = awaitReplySlice(s, timing);
     while (reply == Reply::kSilent) {
       // A silent slice counts toward the failures in a row only: a reply
       // that then comes is no failure of the run.
       ++c.consecutiveFailures;
       if (limitReached(s, c)) return communicationFailed(s);
-      reply = awaitReplySlice(s);
+      reply = awaitReplySlice(s, timing);
     }
     if (reply == Reply::kRefused) return RunOutcome::RefusedByMachine;
+    if (reply == Reply::kUnasked) return communicationFailed(s);
     if (reply == Reply::kStopped) continue;
-    waitBeforeFrameUs = std::max(kPollWaitUs, settleUs);
 
     if (reply == Reply::kAck) {
       c.consecutiveFailures = 0;
@@ -248,7 +266,10 @@ RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report) {
     if (reply == Reply::kNak) ++report.framesResent;
 
     if (static_cast<double>(c.blockIndex) - blocks >= -kEndTolerance) {
-      s.host.pumpWait(waitBeforeFrameUs);  // before the drop ahead of the end marker
+      const Reply quiet = lineStaysQuiet(s, timing);
+      if (quiet == Reply::kStopped) return stoppedAtTop(s);
+      if (quiet == Reply::kRefused) return deviceLost(s);
+      if (quiet == Reply::kUnasked) return communicationFailed(s);
       return RunOutcome::Completed;
     }
   }
@@ -272,10 +293,11 @@ RunOutcome run(Session& s, const PackageRecord& package, RunReport& report) {
   uint32_t startTick = 0;
   const RunOutcome identity = exchangeIdentity(s, package, startTick);
   if (identity != RunOutcome::Completed) return identity;
-  const RunOutcome transfer = transferBlocks(s, package.image, report);
+  ReplyTiming timing(baudRateAt(s.host.baudIndex()));
+  const RunOutcome transfer = transferBlocks(s, package.image, report, timing);
+  report.replyLatencyMs = timing.medianDelayMs();
   if (transfer != RunOutcome::Completed) return transfer;
 
-  dropPending(s);
   // The machine says nothing to the end marker: its write is the last thing
   // the run can know went out, so a failed one is a lost device.
   const uint32_t endWrite = writeBlock(s, Bytes(std::begin(kEndMarker), std::end(kEndMarker)));

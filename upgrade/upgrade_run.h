@@ -7,6 +7,7 @@
 // mix into it. The machine's identity is read from kMachineProgramNumber,
 // kMachineHardwareVersion and kMachineSoftwareVersion, where connectAndIdentify left it.
 #include <cstdint>
+#include <optional>
 
 #include "core/program_state.h"
 
@@ -24,6 +25,10 @@ enum class RunOutcome {
 struct RunReport {
   RunOutcome outcome = RunOutcome::Stopped;
   int32_t framesResent = 0;  // data frames sent again after a NAK
+  // The adapter's reply latency as this run met it: the median over the data
+  // frames of (reply time - write time - the frame's line time); none when
+  // no frame was answered.
+  std::optional<double> replyLatencyMs;
 };
 
 RunReport runUpgrade(Session& session, const PackageRecord& package);

@@ -63,6 +63,18 @@ void pickIdentities(Draw& d, SoakPlan& plan) {
   plan.productionTitle = d.chance(10);
 }
 
+// Wire time of the whole transfer at the plan's speed, with some slack: a
+// stop click lands anywhere in the run (or just after it).
+uint64_t frameLineUs(const SoakPlan& plan) {
+  return 133ull * 10 * 1'000'000 / testsupport::kModeBaudRates[plan.baudIndex];
+}
+
+uint64_t expectedRunUs(const SoakPlan& plan) {
+  const uint64_t baud = testsupport::kModeBaudRates[plan.baudIndex];
+  const uint64_t frames = (plan.package.image.size() + kBlockBytes - 1) / kBlockBytes;
+  return 2'000'000 + frames * 133 * 10 * 1'000'000 / baud;
+}
+
 SoakFault drawFault(Draw& d) {
   return static_cast<SoakFault>(d.between(0, kSoakFaultCount - 1));
 }
@@ -155,18 +167,57 @@ bool applyFault(Draw& d, SoakPlan& plan, SoakFault fault) {
       f.identityAttempts = static_cast<int32_t>(d.between(1, 5));
       return true;
     }
+    case SoakFault::DoubledReply: {
+      static const uint32_t kCopyAfterMs[] = {1, 3, 5, 12, 20, 40};
+      sim::AdapterConfig& a = plan.machine.adapter;
+      if (a.doubledReplyAtBlock != 0) return false;
+      a.doubledReplyAtBlock = static_cast<int32_t>(d.between(1, blocks));
+      a.doubledReplyMs = d.oneOf(kCopyAfterMs);
+      return true;
+    }
+    case SoakFault::Glitch: {
+      static const uint8_t kStray[] = {0x06, 0x06, 0x15, 0x18, 0x04, 'C', 0x55};
+      sim::AdapterConfig& a = plan.machine.adapter;
+      if (a.glitchAtBlock != 0 || a.glitchAtMs != 0) return false;
+      a.glitchByte = d.oneOf(kStray);
+      if (d.chance(70)) {
+        // Anywhere from the frame's arrival to well after its reply.
+        a.glitchAtBlock = static_cast<int32_t>(d.between(1, blocks));
+        a.glitchAfterUs = static_cast<uint32_t>(d.between(0, 3 * frameLineUs(plan) + plan.machine.flashWriteDelayUs));
+      } else {
+        a.glitchAtMs = static_cast<uint32_t>(d.between(1, expectedRunUs(plan) / 1000));
+      }
+      return true;
+    }
+    case SoakFault::HeldReply: {
+      sim::AdapterConfig& a = plan.machine.adapter;
+      if (a.heldReplyAtBlock != 0) return false;
+      a.heldReplyAtBlock = static_cast<int32_t>(d.between(1, blocks));
+      a.heldReplyMs = a.latencyTimerMs + static_cast<uint32_t>(d.between(2, 80));
+      return true;
+    }
     case SoakFault::Count:
       break;
   }
   return false;
 }
 
-// Wire time of the whole transfer at the plan's speed, with some slack: a
-// stop click lands anywhere in the run (or just after it).
-uint64_t expectedRunUs(const SoakPlan& plan) {
-  const uint64_t baud = testsupport::kModeBaudRates[plan.baudIndex];
-  const uint64_t frames = (plan.package.image.size() + kBlockBytes - 1) / kBlockBytes;
-  return 2'000'000 + frames * 133 * 10 * 1'000'000 / baud;
+// A stray reply code where the machine's own reply never came (lost, garbled,
+// too late, the frame lost, the cable out) is, for any sender of this
+// protocol, that reply: a stray ACK for a lost frame cannot be told from the
+// frame's ACK. Such runs get a stray byte that is no reply code; a stray code
+// beside replies that all come is an extra reply, which the run must catch.
+void keepStrayCodesFromStandingInForReplies(SoakPlan& plan) {
+  static const SoakFault kRepliesGoMissing[] = {SoakFault::LostFrame, SoakFault::LostReply, SoakFault::LateReply,
+                                                SoakFault::GarbledReply, SoakFault::NoReply, SoakFault::Unplug,
+                                                SoakFault::UnplugReplug};
+  const auto has = [&plan](SoakFault f) {
+    return std::find(plan.faults.begin(), plan.faults.end(), f) != plan.faults.end();
+  };
+  if (!has(SoakFault::Glitch) || std::none_of(std::begin(kRepliesGoMissing), std::end(kRepliesGoMissing), has)) return;
+  static const uint8_t kReplyCodes[] = {0x06, 0x15, 0x18, 0x04};
+  uint8_t& stray = plan.machine.adapter.glitchByte;
+  if (std::find(std::begin(kReplyCodes), std::end(kReplyCodes), stray) != std::end(kReplyCodes)) stray = 0x55;
 }
 
 }  // namespace
@@ -179,6 +230,8 @@ SoakPlan planRun(uint64_t seed) {
   plan.machine.loader = d.chance(50) ? sim::LoaderKind::IgnoresNumbers : sim::LoaderKind::DropsRepeats;
   if (d.chance(20)) plan.machine.flashWriteDelayUs = static_cast<uint32_t>(d.between(100, 5000));
   plan.baudIndex = static_cast<int>(d.between(0, 7));
+  static const uint32_t kLatencyTimersMs[] = {0, 1, 4, 16};
+  plan.machine.adapter.latencyTimerMs = d.oneOf(kLatencyTimersMs);
 
   plan.package.image.resize(imageSize(d));
   d.fill(plan.package.image);
@@ -190,6 +243,7 @@ SoakPlan planRun(uint64_t seed) {
     const SoakFault fault = drawFault(d);
     if (applyFault(d, plan, fault)) plan.faults.push_back(fault);
   }
+  keepStrayCodesFromStandingInForReplies(plan);
   for (int i = 0; i < 2; ++i) plan.boxAnswers.push_back(d.chance(70) ? kIdYes : kIdNo);
   if (d.chance(15)) plan.stopClickUs = d.between(0, expectedRunUs(plan) * 5 / 4);
   return plan;
@@ -198,7 +252,8 @@ SoakPlan planRun(uint64_t seed) {
 const char* soakFaultName(SoakFault fault) {
   static const char* const kNames[] = {"lostFrame", "lostReply", "lateReply", "garbledReply", "duplicateReply",
                                        "nak",       "noReply",   "cancel",    "eot",          "unplug",
-                                       "unplugReplug", "stray",  "handshake", "identity"};
+                                       "unplugReplug", "stray",  "handshake", "identity",     "doubledReply",
+                                       "glitch",    "heldReply"};
   const auto index = static_cast<size_t>(fault);
   return index < std::size(kNames) ? kNames[index] : "?";
 }
@@ -206,8 +261,15 @@ const char* soakFaultName(SoakFault fault) {
 std::string describe(const SoakPlan& plan) {
   std::ostringstream out;
   const sim::MachineFaults& f = plan.machine.faults;
+  const sim::AdapterConfig& a = plan.machine.adapter;
   out << "image " << plan.package.image.size() << " bytes, baud index " << plan.baudIndex << ", loader "
-      << (plan.machine.loader == sim::LoaderKind::DropsRepeats ? "dropsRepeats" : "ignoresNumbers");
+      << (plan.machine.loader == sim::LoaderKind::DropsRepeats ? "dropsRepeats" : "ignoresNumbers")
+      << ", latency timer " << a.latencyTimerMs << " ms";
+  if (plan.machine.flashWriteDelayUs != 0) out << ", reply delay " << plan.machine.flashWriteDelayUs << " us";
+  if (a.doubledReplyAtBlock != 0) out << ", reply doubled @" << a.doubledReplyAtBlock << " +" << a.doubledReplyMs << " ms";
+  if (a.glitchAtBlock != 0) out << ", glitch " << int{a.glitchByte} << " @" << a.glitchAtBlock << " +" << a.glitchAfterUs << " us";
+  if (a.glitchAtMs != 0) out << ", glitch " << int{a.glitchByte} << " at " << a.glitchAtMs << " ms";
+  if (a.heldReplyAtBlock != 0) out << ", reply held @" << a.heldReplyAtBlock << " " << a.heldReplyMs << " ms";
   for (const auto& rule : f.moreBlockFaults) {
     out << ", " << sim::blockFaultName(rule.kind) << "@" << rule.at << "x" << rule.attempts;
     if (rule.kind == sim::BlockFault::LateReply) out << " (" << f.lateReplyMs << " ms)";

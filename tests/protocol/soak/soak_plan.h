@@ -28,6 +28,9 @@ enum class SoakFault : uint8_t {
   Stray,         // bytes waiting before the handshake
   Handshake,     // spoiled answers to 0x7F or the company code
   Identity,      // spoiled identity frames
+  DoubledReply,  // the adapter hands a reply over twice, the copy milliseconds later
+  Glitch,        // a stray byte on the line, after a chosen block or at a chosen time
+  HeldReply,     // the adapter holds a reply back longer than its latency timer
   Count,
 };
 inline constexpr int kSoakFaultCount = static_cast<int>(SoakFault::Count);

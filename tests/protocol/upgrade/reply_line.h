@@ -65,7 +65,7 @@ class ReplyLine {
     const auto spoil = self.faults_.find(self.frames_);
     self.awaitingReply_ = spoil != self.faults_.end() ? &spoil->second : nullptr;
     if (self.awaitingReply_ && self.awaitingReply_->fault == Fault::LoseFrame) {
-      self.clock_.advanceBy(self.byteTimeUs_ * kFrameBytes);
+      // A write returns before its bytes are on the line, lost or not.
       if (written) *written = count;
       return kBridgeOk;
     }

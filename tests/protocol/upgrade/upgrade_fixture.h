@@ -179,6 +179,7 @@ class ForwardingHost : public Host {
   }
   void beep(uint32_t hz, uint32_t ms) override { host_.beep(hz, ms); }
   uint32_t tickCount() override { return host_.tickCount(); }
+  uint64_t microseconds() override { return host_.microseconds(); }
   void armReplyTimer(uint32_t ms) override { host_.armReplyTimer(ms); }
   void stopClock() override { host_.stopClock(); }
   void startClock() override { host_.startClock(); }

@@ -45,8 +45,10 @@ const TimingCase kTimingCases[] = {
     {"LostFrame", kHealthy, [](ReplyLine& l) { l.loseFrame(3); }, RunOutcome::CommunicationFailed, 3, 0},
     {"LostReplyToTheLastFrame", kHealthy, [](ReplyLine& l) { l.loseReply(8); },
      RunOutcome::CommunicationFailed, 8, 0},
-    // A repeated ACK must not answer the next frame.
-    {"DuplicatedAck", kHealthy, [](ReplyLine& l) { l.duplicateReply(2); }, RunOutcome::Completed, 8, 0},
+    // A repeated reply must not answer the next frame. It comes while that
+    // frame is still on its way, so it answers nothing the program asked:
+    // a repeat cannot be told from a stray code, and the run fails cleanly.
+    {"DuplicatedAck", kHealthy, [](ReplyLine& l) { l.duplicateReply(2); }, RunOutcome::CommunicationFailed, 3, 0},
     {"DuplicatedAckThenLostFrame", kHealthy,
      [](ReplyLine& l) {
        l.duplicateReply(2);
@@ -58,8 +60,9 @@ const TimingCase kTimingCases[] = {
        l.duplicateReply(2);
        l.loseFrame(5);
      },
-     RunOutcome::CommunicationFailed, 5, 0},
-    {"DuplicatedNak", kNakOnceAtBlock3, [](ReplyLine& l) { l.duplicateReply(3); }, RunOutcome::Completed, 9, 1},
+     RunOutcome::CommunicationFailed, 3, 0},
+    {"DuplicatedNak", kNakOnceAtBlock3, [](ReplyLine& l) { l.duplicateReply(3); }, RunOutcome::CommunicationFailed,
+     4, 1},
     {"NoiseBeforeTheAck", kHealthy, [](ReplyLine& l) { l.noiseBeforeReply(4, {0x55, 0xAA, 0x43, 0x00}); },
      RunOutcome::Completed, 8, 0},
     // Silent slices and NAKs share the limit on failures in a row.

@@ -44,6 +44,7 @@ TEST(UpgradeTransfer, OneKilobyteGoesOutAsEightNumberedFramesThenTheEndMarker) {
     frame.push_back(static_cast<uint8_t>(sum & 0xFF));
     expected.push_back(frame);
   }
+  expected.push_back({});  // a drain before the line must stay quiet
   expected.push_back(kEndMarkerBlock);
   expected.push_back({});  // a drain: success waits until the marker has left
   EXPECT_EQ(rig.bridge.writes(), expected);

@@ -73,6 +73,7 @@ class TestHost : public Host {
   int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
   void beep(uint32_t frequencyHz, uint32_t durationMs) override;
   uint32_t tickCount() override;
+  uint64_t microseconds() override { return clock_.nowUs(); }
   void armReplyTimer(uint32_t intervalMs) override;
   void stopClock() override;
   void startClock() override;
