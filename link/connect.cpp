@@ -129,9 +129,12 @@ class Connection {
   // that began with a stray byte has its last byte still on the wire when the
   // read of four returns; cleared before it lands, that byte would start the
   // next read and no later answer would ever line up with the code.
+  // Each read lasts at most 20 ms and the window's messages are served
+  // between them, so a stop does not wait for a chattering line.
   void waitForQuietLine() {
     for (int i = 0; i < limits::kMaxDrainedBytes && running(); ++i) {
-      if (readBytes(session_, 1).empty()) return;
+      host_.pumpWait(limits::kRequestWaitUs);
+      if (!running() || readBytes(session_, 1).empty()) return;
     }
   }
 

@@ -22,7 +22,8 @@ void upgradeCommand(Session& s) {
     // cannot change the image or the identity it answers with.
     const PackageRecord package = s.state.package;
     if (connectAndIdentify(s)) runUpgrade(s, package);
-  } else {
+  } else if (s.state.running == 1) {
+    // A run that completed cleared the flag itself: it stays completed.
     s.host.setText(kMessagePanel, kUpgradeStopped);
   }
   s.host.show(kProgressBar, false);

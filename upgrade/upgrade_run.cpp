@@ -51,6 +51,10 @@ RunOutcome failWithBox(Session& s, const char* panel, const char* box, RunOutcom
   return outcome;
 }
 
+RunOutcome communicationFailed(Session& s) {
+  return failWithBox(s, kCommunicationFailed, kCommunicationFailed, RunOutcome::CommunicationFailed);
+}
+
 RunOutcome deviceLost(Session& s) {
   return failWithBox(s, kDeviceLostPanel, kDeviceLostBox, RunOutcome::DeviceLost);
 }
@@ -89,17 +93,23 @@ void showTransferStarted(Session& s) {
 }
 
 // Answers the machine's identity requests until it sends 'C' or stays silent
-// for 2000 ms after the last arming. `startTick` is taken when the transfer
-// may begin. A stop is noticed only afterwards.
+// for 2000 ms after the last arming, within 10 s in all. `startTick` is taken
+// when the transfer may begin. A stop is noticed only afterwards.
 RunOutcome exchangeIdentity(Session& s, const PackageRecord& package, uint32_t& startTick) {
   const Bytes programFrame = buildFrame(toBytes(package.programNumber));
   const Bytes hardwareFrame = buildFrame(toBytes(package.hardwareVersion));
   const Bytes softwareFrame = buildFrame(toBytes(package.softwareVersion));
 
   uint32_t lastWrite = 0;
+  const uint64_t limitUs = s.host.microseconds() + uint64_t{kIdentityExchangeLimitMs} * 1000;
   s.host.armReplyTimer(kIdentityReplyTimeoutMs);
   s.state.timedOut = 0;
   while (s.state.timedOut == 0) {
+    // A machine that keeps asking would hold the run for ever.
+    if (s.host.microseconds() >= limitUs) {
+      if (isRunning(s)) return communicationFailed(s);
+      break;  // stopped: the top of the block loop ends the run
+    }
     s.host.pumpWait(kPollWaitUs);
     const Bytes reply = readBytes(s, 1);
     const int code = reply.empty() ? -1 : reply[0];
@@ -141,6 +151,9 @@ void complete(Session& s, uint32_t startTick) {
                                        kSecondsSuffix);
   const double count = leadingNumber(s.host.text(kCounterField)) + 1.0;
   s.host.setText(kCounterField, trimmedDecimal(count));
+  // The machine has the image and the count is raised: nothing is left to
+  // stop, and a stop click from now on must not report one.
+  s.state.running = 0;
   s.host.pumpWait(kBeforeBeepWaitUs);
   s.host.beep(kBeepHz, kBeepMs);
   s.host.show(kProgressBar, false);
@@ -216,10 +229,6 @@ bool limitReached(const Session& s, const TransferCounts& c) {
          (c.totalFailures > kMaxTotalFailures && isRunning(s));
 }
 
-RunOutcome communicationFailed(Session& s) {
-  return failWithBox(s, kCommunicationFailed, kCommunicationFailed, RunOutcome::CommunicationFailed);
-}
-
 // Sends the image block by block, one frame in flight. Only a reply moves
 // the transfer: an ACK to the next block, a NAK to the same bytes under the
 // next block number. A frame is never sent again after silence, since the
@@ -243,12 +252,11 @@ RunOutcome transferBlocks(Session& s, const Bytes& image, RunReport& report, Rep
     if (writeBlock(s, frame) != 0 && isRunning(s)) return deviceLost(s);
     timing.written(frame.size(), writeStartUs);
 
+    // Each frame has its own reply window; a reply that comes within it is
+    // no failure of the run, however late.
     Reply reply = awaitReplySlice(s, timing);
-    while (reply == Reply::kSilent) {
-      // A silent slice counts toward the failures in a row only: a reply
-      // that then comes is no failure of the run.
-      ++c.consecutiveFailures;
-      if (limitReached(s, c)) return communicationFailed(s);
+    for (uint32_t silent = 1; reply == Reply::kSilent; ++silent) {
+      if (silent >= kReplyWindowSlices) return communicationFailed(s);
       reply = awaitReplySlice(s, timing);
     }
     if (reply == Reply::kRefused) return RunOutcome::RefusedByMachine;

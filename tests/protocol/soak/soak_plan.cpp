@@ -205,8 +205,10 @@ bool applyFault(Draw& d, SoakPlan& plan, SoakFault fault) {
 // A stray reply code where the machine's own reply never came (lost, garbled,
 // too late, the frame lost, the cable out) is, for any sender of this
 // protocol, that reply: a stray ACK for a lost frame cannot be told from the
-// frame's ACK. Such runs get a stray byte that is no reply code; a stray code
-// beside replies that all come is an extra reply, which the run must catch.
+// frame's ACK, nor can a copy of the reply before it that the adapter hands
+// over after the frame went out. Such runs get a stray byte that is no reply
+// code and no doubled reply; a stray code or a copy beside replies that all
+// come is an extra reply, which the run must catch.
 void keepStrayCodesFromStandingInForReplies(SoakPlan& plan) {
   static const SoakFault kRepliesGoMissing[] = {SoakFault::LostFrame, SoakFault::LostReply, SoakFault::LateReply,
                                                 SoakFault::GarbledReply, SoakFault::NoReply, SoakFault::Unplug,
@@ -214,10 +216,15 @@ void keepStrayCodesFromStandingInForReplies(SoakPlan& plan) {
   const auto has = [&plan](SoakFault f) {
     return std::find(plan.faults.begin(), plan.faults.end(), f) != plan.faults.end();
   };
-  if (!has(SoakFault::Glitch) || std::none_of(std::begin(kRepliesGoMissing), std::end(kRepliesGoMissing), has)) return;
+  if (std::none_of(std::begin(kRepliesGoMissing), std::end(kRepliesGoMissing), has)) return;
   static const uint8_t kReplyCodes[] = {0x06, 0x15, 0x18, 0x04};
   uint8_t& stray = plan.machine.adapter.glitchByte;
-  if (std::find(std::begin(kReplyCodes), std::end(kReplyCodes), stray) != std::end(kReplyCodes)) stray = 0x55;
+  if (has(SoakFault::Glitch) && std::find(std::begin(kReplyCodes), std::end(kReplyCodes), stray) != std::end(kReplyCodes))
+    stray = 0x55;
+  if (has(SoakFault::DoubledReply)) {
+    plan.machine.adapter.doubledReplyAtBlock = 0;
+    plan.faults.erase(std::remove(plan.faults.begin(), plan.faults.end(), SoakFault::DoubledReply), plan.faults.end());
+  }
 }
 
 }  // namespace

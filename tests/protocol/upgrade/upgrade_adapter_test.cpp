@@ -117,5 +117,32 @@ TEST_P(UpgradeBehindAnAdapter, CompletesOnlyWithTheWholeImage) {
 INSTANTIATE_TEST_SUITE_P(Cases, UpgradeBehindAnAdapter, ::testing::ValuesIn(adapterCases()),
                          [](const auto& info) { return info.param.name; });
 
+// The run reports the reply latency it met: beyond the frame's line time,
+// the reply's own byte, the machine's delay and the wait for the adapter's
+// timer. Each frame goes out at a tick (its reply came with one), so its
+// reply waits the same part of a period every time.
+TEST(UpgradeBehindAnAdapter, ReportsTheReplyLatencyItMet) {
+  struct Case {
+    uint32_t latencyMs;
+    uint32_t machineDelayUs;
+    double expectedMs;
+  };
+  constexpr double kByteMs = 0.087;
+  constexpr double kFrameMs = 133 * kByteMs;
+  for (const Case c : {Case{0, 0, kByteMs}, Case{0, 12000, 12.0 + kByteMs}, Case{16, 0, 16.0 - kFrameMs},
+                       Case{4, 0, 3 * 4.0 - kFrameMs}}) {
+    SimRig rig(testsupport::machineWith(
+        {{"LatencyTimerMs", std::to_string(c.latencyMs)}, {"flashWriteDelayUs", std::to_string(c.machineDelayUs)}}));
+    rig.host.setBaudIndex(kBaud115200);
+    const PackageRecord package = newerPackage(rig.machine.config(), 16 * 128);
+    rig.loadPackage(package);
+    bringOnLine(rig);
+    const RunReport report = runUpgrade(rig.session, package);
+    ASSERT_EQ(report.outcome, RunOutcome::Completed) << c.latencyMs;
+    ASSERT_TRUE(report.replyLatencyMs.has_value());
+    EXPECT_NEAR(*report.replyLatencyMs, c.expectedMs, 0.05) << c.latencyMs << " ms timer, " << c.machineDelayUs;
+  }
+}
+
 }  // namespace
 }  // namespace veltrin::upgrade_test

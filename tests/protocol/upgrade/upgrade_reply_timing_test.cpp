@@ -65,13 +65,14 @@ const TimingCase kTimingCases[] = {
      4, 1},
     {"NoiseBeforeTheAck", kHealthy, [](ReplyLine& l) { l.noiseBeforeReply(4, {0x55, 0xAA, 0x43, 0x00}); },
      RunOutcome::Completed, 8, 0},
-    // Silent slices and NAKs share the limit on failures in a row.
+    // Every frame has its own four-second window: waiting is no failure,
+    // and only NAKs count toward the NAK limits.
     {"TwoNaksThenOneSilentSliceComplete", kNakTwiceAtBlock2, [](ReplyLine& l) { l.delayReply(4, 1500 * kMs); },
      RunOutcome::Completed, 10, 2},
-    {"TwoNaksThenTwoSilentSlicesFail", kNakTwiceAtBlock2, [](ReplyLine& l) { l.delayReply(4, 2500 * kMs); },
-     RunOutcome::CommunicationFailed, 4, 2},
-    {"ThreeSilentSlicesThenANakFail", kNakOnceAtBlock3, [](ReplyLine& l) { l.delayReply(3, 3500 * kMs); },
-     RunOutcome::CommunicationFailed, 3, 0},
+    {"TwoNaksThenTwoSilentSlicesComplete", kNakTwiceAtBlock2, [](ReplyLine& l) { l.delayReply(4, 2500 * kMs); },
+     RunOutcome::Completed, 10, 2},
+    {"ANakAfterThreeSilentSlicesIsOneNak", kNakOnceAtBlock3, [](ReplyLine& l) { l.delayReply(3, 3500 * kMs); },
+     RunOutcome::Completed, 9, 1},
 };
 
 class UpgradeReplyTiming : public ::testing::TestWithParam<TimingCase> {};

@@ -216,6 +216,9 @@ TEST_F(SimBridge, SimDumpWritesTheFlashedImageWhenTheUpgradeFinishes) {
   } io{*this};
   const std::string firmware = testFirmware();
   ASSERT_EQ(runScriptedUpgrade(io, "VT2000", "H1.0", "1.0", firmware), "");
+  // A write returns before its bytes are on the line; the end marker has
+  // arrived once the output is drained (a write of no bytes).
+  ASSERT_EQ(write(""), kBridgeOk);
   // Written when the end marker arrives, before any disconnect.
   EXPECT_EQ(readFileText(image), firmware);
 }
