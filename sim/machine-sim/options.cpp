@@ -34,6 +34,14 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
       options.exitAfterUpgrade = true;
       continue;
     }
+    if (option == "--report-pacing") {
+      options.reportPacing = true;
+      continue;
+    }
+    if (option == "--realtime") {
+      options.realtime = true;
+      continue;
+    }
     const bool takesValue = option == "--baud" || option == "--set" || option == "--link" ||
                             option == "--dump-image" || option == "--log";
     if (!takesValue) {

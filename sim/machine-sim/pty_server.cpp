@@ -12,8 +12,11 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "sim/dump_files.h"
+#include "sim/machine-sim/exact_pacing.h"
 #include "sim/usb_adapter.h"
 
 namespace veltrin::machinesim {
@@ -27,12 +30,6 @@ inline constexpr useconds_t kNoSlaveWaitUs = 10'000;
 // Time left to the program to read the last reply before an exit after the upgrade.
 inline constexpr uint64_t kExitLingerUs = 500'000;
 inline constexpr size_t kReadChunk = 4096;
-
-uint64_t monotonicUs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1'000'000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
 
 void appendHex(std::FILE* log, const Bytes& bytes) {
   if (log == nullptr || bytes.empty()) return;
@@ -100,10 +97,31 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
   bool imageWritten = false;
   uint64_t exitAtUs = std::numeric_limits<uint64_t>::max();
   int exitCode = 0;
+  ExactPacer pacer;
+  std::string priority = "normal priority";
+  if (options_.realtime) {
+    std::string refusal;
+    if (takeRealtimePriority(refusal)) {
+      priority = "real-time priority";
+      pacer.yieldWhileSpinning(true);
+    } else {
+      std::fprintf(stderr, "machine-sim: --realtime refused (%s); pacing at normal priority\n", refusal.c_str());
+    }
+  }
+  // How late the line's events were served: those that handed the program
+  // bytes (replies), and the others (bytes reaching the machine).
+  LatenessLog arrivalLateness;
+  LatenessLog replyLateness;
+  std::optional<uint64_t> awaitedEventUs;
 
   while (!stop) {
     uint64_t now = monotonicUs() - origin;
-    writeAll(master_, adapter.read(std::numeric_limits<size_t>::max(), now));
+    const Bytes delivered = adapter.read(std::numeric_limits<size_t>::max(), now);
+    if (awaitedEventUs) {
+      (delivered.empty() ? arrivalLateness : replyLateness).record(*awaitedEventUs, now);
+      awaitedEventUs.reset();
+    }
+    writeAll(master_, delivered);
 
     if (model_.upgradeFinished() && !imageWritten) {
       imageWritten = true;
@@ -120,14 +138,17 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
     }
     if (now >= exitAtUs) break;
 
-    uint64_t wakeUs = std::min(now + kMaxWaitUs, exitAtUs);
-    if (nextEvent) wakeUs = std::min(wakeUs, std::max(*nextEvent, now));
-    const uint64_t waitUs = wakeUs > now ? wakeUs - now : 0;
-    pollfd watch{master_, POLLIN, 0};
-    const timespec timeout{static_cast<time_t>(waitUs / 1'000'000),
-                           static_cast<long>((waitUs % 1'000'000) * 1000)};
-    if (ppoll(&watch, 1, &timeout, nullptr) <= 0) continue;
-    if ((watch.revents & POLLIN) == 0) {
+    // The line's next event is waited for exactly; the other wake-ups only
+    // look at the stop flag.
+    const uint64_t idleWakeUs = std::min(now + kMaxWaitUs, exitAtUs);
+    const bool paced = nextEvent && *nextEvent <= idleWakeUs;
+    const ExactPacer::Woke woke = paced ? pacer.waitUntil(master_, origin + std::max(*nextEvent, now))
+                                        : pacer.sleepUntil(master_, origin + idleWakeUs);
+    if (woke == ExactPacer::Woke::Due) {
+      if (paced && *nextEvent > now) awaitedEventUs = *nextEvent;
+      continue;
+    }
+    if (woke == ExactPacer::Woke::HungUp) {
       usleep(kNoSlaveWaitUs);
       continue;
     }
@@ -148,6 +169,13 @@ int PtyServer::serve(const std::atomic<bool>& stop) {
     }
   }
   if (log != nullptr) std::fclose(log);
+  if (options_.reportPacing) {
+    std::fprintf(stderr, "machine-sim pacing: %s\nmachine-sim pacing: %s\n",
+                 arrivalLateness.summary("arrivals").c_str(), replyLateness.summary("replies").c_str());
+    std::fprintf(stderr, "machine-sim pacing: %s, spin before each due time %llu us at the end, %s\n",
+                 pacer.sleepWakeups().summary("sleeps").c_str(),
+                 static_cast<unsigned long long>(pacer.spinUs()), priority.c_str());
+  }
   return exitCode;
 }
 
