@@ -9,7 +9,7 @@
 
 namespace veltrin::mubtool {
 
-// Replies slower than this on average point at the adapter's latency timer.
+// Replies slower than this (the run's median) point at the adapter's latency timer.
 inline constexpr double kSlowReplyMs = 4.0;
 
 // "mubtool: PORT: ..." lines, nothing for a machine with nothing to add.

@@ -25,7 +25,8 @@ inline constexpr char kPermissionNote[] =
     "or install the udev rule that `mubtool udev-rule` prints";
 inline constexpr char kNotATerminalNote[] = "not a serial port (not a terminal device)";
 inline constexpr char kSlowRepliesNote[] =
-    " ms on average: the USB adapter holds received bytes (its latency timer); on Linux "
-    "`echo 1 > /sys/bus/usb-serial/devices/ttyUSB0/latency_timer` (as root) makes it 1 ms";
+    " ms (median): the USB adapter holds received bytes until its latency timer fires; set the timer "
+    "to 1 ms: on Linux `echo 1 > /sys/bus/usb-serial/devices/ttyUSBn/latency_timer` (as root), on Windows "
+    "Device Manager > the port > Port Settings > Advanced > Latency Timer";
 
 }  // namespace veltrin::mubtool::run_texts

@@ -156,7 +156,7 @@ TEST(RunNotes, SayWhatTheUserCanDo) {
   loader.identified = true;
   loader.leftInLoader = true;
   const Case cases[] = {
-      {"slow replies", slow, "replies took 4.0 ms on average"},
+      {"slow replies", slow, "replies took 4.0 ms (median)"},
       {"quick replies", quick, ""},
       {"permission", refused, "(Permission denied)\nmubtool: P: permission denied: add the user to the dialout group"},
       {"reason of an open that later worked", stale, ""},
