@@ -181,25 +181,48 @@ MubtoolResult identifyCommand(const std::vector<std::string>& args) {
   return r;
 }
 
-MubtoolResult checkCommand(const std::vector<std::string>& givenArgs) {
+// What check and upgrade do before any port is touched: the options, the
+// package, the trust policy (a package that upgrade would refuse is refused
+// by check too: a plan must not promise an upgrade that cannot happen) and
+// the ports. Nothing, with `failed` set, when one of them ends the command.
+struct PreparedRun {
   MachineCommandOptions options;
+  PackageFile package;
+  std::string notVerified;  // the once-per-run notice when no keys are trusted
+};
+
+std::optional<PreparedRun> prepareRun(const std::vector<std::string>& givenArgs, MachineCommandKind kind,
+                                      const std::string& usage, MubtoolResult& failed) {
+  PreparedRun run;
   std::string error;
   std::vector<std::string> args = givenArgs;
   std::optional<std::string> trustedKeys;
-  if (!takeTrustedKeysOption(args, trustedKeys, error)) return usageFailure(error, checkUsage());
-  if (!parseMachineOptions(args, MachineCommandKind::Check, options, error)) return usageFailure(error, checkUsage());
-  MubtoolResult r;
-  const std::optional<PackageFile> package = loadPackageFile(*options.packagePath, r);
-  if (!package) return r;
-  // A package that upgrade would refuse is refused here too: the plan must
-  // not promise an upgrade that cannot happen.
-  std::string notVerified;
-  if (auto refusal = refuseUntrustedPackage(*options.packagePath, package->fileSha512, trustedKeys, notVerified))
-    return *refusal;
-  if (!resolvePorts(options.ports, r)) {
-    r.err = notVerified + r.err;
-    return r;
+  if (!takeTrustedKeysOption(args, trustedKeys, error) || !parseMachineOptions(args, kind, run.options, error)) {
+    failed = usageFailure(error, usage);
+    return std::nullopt;
   }
+  std::optional<PackageFile> package = loadPackageFile(*run.options.packagePath, failed);
+  if (!package) return std::nullopt;
+  run.package = std::move(*package);
+  if (auto refusal = refuseUntrustedPackage(*run.options.packagePath, run.package.fileSha512, trustedKeys,
+                                            run.notVerified)) {
+    failed = *refusal;
+    return std::nullopt;
+  }
+  if (!resolvePorts(run.options.ports, failed)) {
+    failed.err = run.notVerified + failed.err;
+    return std::nullopt;
+  }
+  return run;
+}
+
+MubtoolResult checkCommand(const std::vector<std::string>& givenArgs) {
+  MubtoolResult r;
+  std::optional<PreparedRun> prepared = prepareRun(givenArgs, MachineCommandKind::Check, checkUsage(), r);
+  if (!prepared) return r;
+  const MachineCommandOptions& options = prepared->options;
+  const PackageFile* package = &prepared->package;
+  const std::string& notVerified = prepared->notVerified;
   const std::atomic<bool>& interrupted = interruptFlag();
   const std::vector<MachineReport> reports = runOnPorts(
       options.ports, 0,
@@ -218,24 +241,14 @@ MubtoolResult checkCommand(const std::vector<std::string>& givenArgs) {
 }
 
 MubtoolResult upgradeCommand(const std::vector<std::string>& givenArgs) {
-  MachineCommandOptions options;
-  std::string error;
-  std::vector<std::string> args = givenArgs;
-  std::optional<std::string> trustedKeys;
-  if (!takeTrustedKeysOption(args, trustedKeys, error)) return usageFailure(error, upgradeUsage());
-  if (!parseMachineOptions(args, MachineCommandKind::Upgrade, options, error))
-    return usageFailure(error, upgradeUsage());
   const std::atomic<bool>& interrupted = interruptFlag();  // SIGPIPE ignored from here on
   MubtoolResult r;
-  const std::optional<PackageFile> package = loadPackageFile(*options.packagePath, r);
-  if (!package) return r;
-  std::string notVerified;
-  if (auto refusal = refuseUntrustedPackage(*options.packagePath, package->fileSha512, trustedKeys, notVerified))
-    return *refusal;
-  if (!resolvePorts(options.ports, r)) {
-    r.err = notVerified + r.err;
-    return r;
-  }
+  std::optional<PreparedRun> prepared = prepareRun(givenArgs, MachineCommandKind::Upgrade, upgradeUsage(), r);
+  if (!prepared) return r;
+  const MachineCommandOptions& options = prepared->options;
+  const PackageFile* package = &prepared->package;
+  const std::string& notVerified = prepared->notVerified;
+  std::string error;
   // The audit trail before any port: a log that cannot be written must not
   // follow a machine that was changed.
   AuditLog log;

@@ -1,37 +1,30 @@
-#include <sys/stat.h>
+#include "tools/file_bytes.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "tools/file_bytes.h"
+#include "tools/file_open.h"
 
 namespace veltrin::mubtool {
+namespace {
 
-bool readFileBytes(const std::string& utf8Path, Bytes& out) {
-  FILE* f = std::fopen(utf8Path.c_str(), "rb");
-  if (f == nullptr) return false;
-  out.clear();
-  uint8_t buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) out.insert(out.end(), buffer, buffer + n);
-  const bool ok = std::ferror(f) == 0;
+// Closes `file` keeping the errno of the failure that came before.
+void closeKeepingError(std::FILE* file) {
   const int error = errno;
-  std::fclose(f);
+  std::fclose(file);
   errno = error;
-  return ok;
 }
 
+}  // namespace
+
 BoundedRead readFileBytesWithin(const std::string& utf8Path, size_t maxSize, Bytes& out) {
-  FILE* f = std::fopen(utf8Path.c_str(), "rb");
+  std::FILE* f = openFile(utf8Path, "rb");
   if (f == nullptr) return BoundedRead::kUnreadable;
-  struct stat status;
-  if (fstat(fileno(f), &status) != 0) {
-    const int error = errno;
-    std::fclose(f);
-    errno = error;
+  uint64_t size = 0;
+  if (!openFileSize(f, size)) {
+    closeKeepingError(f);
     return BoundedRead::kUnreadable;
   }
-  const uint64_t size = static_cast<uint64_t>(status.st_size);
   if (size > maxSize) {
     std::fclose(f);
     return BoundedRead::kTooLarge;
@@ -49,14 +42,12 @@ BoundedRead readFileBytesWithin(const std::string& utf8Path, size_t maxSize, Byt
     out.insert(out.end(), buffer, buffer + n);
   }
   const bool ok = std::ferror(f) == 0;
-  const int error = errno;
-  std::fclose(f);
-  errno = error;
+  closeKeepingError(f);
   return ok ? BoundedRead::kRead : BoundedRead::kUnreadable;
 }
 
 bool writeFileBytes(const std::string& utf8Path, const Bytes& bytes) {
-  FILE* f = std::fopen(utf8Path.c_str(), "wb");
+  std::FILE* f = openFile(utf8Path, "wb");
   if (f == nullptr) return false;
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int error = errno;
