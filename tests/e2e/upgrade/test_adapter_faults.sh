@@ -7,24 +7,7 @@
 # never in "升级完成！" over a wrong image.
 source "$(dirname "$0")/upgrade_lib.sh"
 
-# A machine-sim without the adapter refuses its setting at once; one with it
-# serves until the time-out ends it (124).
-if [ -x "${E2E_MACHINE_SIM:-}" ]; then
-  mkdir -p "$E2E_WORK"
-  timeout 1 "$E2E_MACHINE_SIM" --link "$E2E_WORK/probe-link" --set LatencyTimerMs=16 >/dev/null 2>&1 </dev/null
-  if [ $? -ne 124 ]; then
-    echo "SKIPPED: this machine-sim has no USB adapter"
-    exit 77
-  fi
-  rm -f "$E2E_WORK/probe-link"
-fi
-end_markers() { byte_list "$E2E_WORK/received.log" | grep -c '04 00 00 00$'; }
-sim_with() {  # sim_with <machine-sim --set options>...
-  rm -f "$E2E_WORK/machine-sim.bin" "$E2E_WORK/received.log"
-  start_machine_sim --baud 38400 --dump-image "$E2E_WORK/machine-sim.bin" --log "$E2E_WORK/received.log" \
-    --set LatencyTimerMs=16 "$@"
-  bridge_ini '[Bridge]' "Port=$SIM_PORT"
-}
+skip_without_sim_setting LatencyTimerMs=16 "has no USB adapter"
 same_image() { cmp -s "$E2E_WORK/fw-padded.bin" "$E2E_WORK/machine-sim.bin" && echo yes || echo no; }
 
 fresh_folder
@@ -35,7 +18,7 @@ start_app_and_wait
 open_package "$E2E_WORK/fw.mub"
 
 echo "-- a 16 ms latency timer, no line faults"
-sim_with
+sim_with --set LatencyTimerMs=16
 drv click main $UPGRADE
 wait_panel "upgrade complete" "升级完成！" 120
 check "no failure on the way" "0" "$(panel | grep -c '失败')"
@@ -47,7 +30,7 @@ check "flashed image equals the package image" "yes" "$(same_image)"
 stop_machine_sim
 
 echo "-- block 3's ACK twice, 5 ms apart; block 10 refused once"
-sim_with --set DoubledReplyAtBlock=3 --set DoubledReplyMs=5 --set blockFault=nak --set blockFaultAt=10 \
+sim_with --set LatencyTimerMs=16 --set DoubledReplyAtBlock=3 --set DoubledReplyMs=5 --set blockFault=nak --set blockFaultAt=10 \
   --set flashWriteDelayUs=12000
 drv click main $UPGRADE
 outcome=none

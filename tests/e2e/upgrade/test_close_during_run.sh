@@ -12,7 +12,6 @@ percent_shown() { drv text main $PERCENT | grep -c '^[0-9]*%$'; }
 # The question box: its text and icon, or nothing when none is up.
 question_box() { drv box main "${1:-15000}"; }
 no_box() { drv box main 1000 >/dev/null && echo "a box is up" || echo "none"; }
-end_markers() { byte_list "$E2E_WORK/received.log" | grep -c '04 00 00 00$'; }
 
 fresh_folder
 make_image "$E2E_WORK/fw.bin" 8192

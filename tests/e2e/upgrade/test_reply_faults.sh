@@ -5,23 +5,7 @@
 # "升级完成！": no count, no end marker.
 source "$(dirname "$0")/upgrade_lib.sh"
 
-# A machine-sim that does not know these faults refuses the setting at once;
-# one that knows them serves until the time-out ends it (124).
-if [ -x "${E2E_MACHINE_SIM:-}" ]; then
-  mkdir -p "$E2E_WORK"
-  timeout 1 "$E2E_MACHINE_SIM" --link "$E2E_WORK/probe-link" --set blockFault=lostReply >/dev/null 2>&1 </dev/null
-  if [ $? -ne 124 ]; then
-    echo "SKIPPED: this machine-sim cannot hold back or lose a block's answer"
-    exit 77
-  fi
-  rm -f "$E2E_WORK/probe-link"
-fi
-end_markers() { byte_list "$E2E_WORK/received.log" | grep -c '04 00 00 00$'; }
-sim_with() {  # sim_with <machine-sim --set options>...
-  rm -f "$E2E_WORK/machine-sim.bin" "$E2E_WORK/received.log"
-  start_machine_sim --baud 38400 --dump-image "$E2E_WORK/machine-sim.bin" --log "$E2E_WORK/received.log" "$@"
-  bridge_ini '[Bridge]' "Port=$SIM_PORT"
-}
+skip_without_sim_setting blockFault=lostReply "cannot hold back or lose a block's answer"
 
 fresh_folder
 make_image "$E2E_WORK/fw.bin" 2048

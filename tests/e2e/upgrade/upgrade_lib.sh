@@ -132,6 +132,31 @@ start_machine_sim() {  # start_machine_sim <machine-sim options>...
   SIM_PORT=$MSIM_PORT SIM_PID=$MSIM_PID SIM_LINK=$MSIM_LINK
 }
 
+# skip_without_sim_setting <key=value> <what is missing>: a machine-sim that
+# does not know the setting refuses it at once; one that knows it serves
+# until the time-out ends it (124). Exit 77 (skipped) for the former.
+skip_without_sim_setting() {
+  [ -x "${E2E_MACHINE_SIM:-}" ] || return 0
+  mkdir -p "$E2E_WORK"
+  timeout 1 "$E2E_MACHINE_SIM" --link "$E2E_WORK/probe-link" --set "$1" >/dev/null 2>&1 </dev/null
+  if [ $? -ne 124 ]; then
+    echo "SKIPPED: this machine-sim $2"
+    exit 77
+  fi
+  rm -f "$E2E_WORK/probe-link"
+}
+
+# The end markers machine-sim received, by its --log.
+end_markers() { byte_list "$E2E_WORK/received.log" | grep -c '04 00 00 00$'; }
+
+# sim_with <machine-sim options>...: a fresh machine-sim at 38400 that dumps
+# its image and logs what it received, and the bridge pointed at it.
+sim_with() {
+  rm -f "$E2E_WORK/machine-sim.bin" "$E2E_WORK/received.log"
+  start_machine_sim --baud 38400 --dump-image "$E2E_WORK/machine-sim.bin" --log "$E2E_WORK/received.log" "$@"
+  bridge_ini '[Bridge]' "Port=$SIM_PORT"
+}
+
 stop_machine_sim() {
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
   SIM_PID=
