@@ -24,9 +24,8 @@ void JsonLinesStream::start(const PackageIdentity& package, const std::vector<st
   std::string list;
   for (const std::string& port : ports) list += (list.empty() ? "" : ", ") + jsonString(port);
   emit("{\"type\": \"start\", \"schema_version\": " + std::to_string(kJsonLinesSchemaVersion) +
-       ", \"tool_version\": " + jsonString(toolVersion()) + ", \"package\": {" +
-       summaryJsonMembers(package.summary) + ", \"file_sha256\": " + jsonString(package.fileSha256) +
-       "}, \"ports\": [" + list + "]}\n");
+       ", \"tool_version\": " + jsonString(toolVersion()) + ", \"package\": " + packageJson(package) +
+       ", \"ports\": [" + list + "]}\n");
 }
 
 void JsonLinesStream::progress(const std::vector<WatchedRun>& runs) {

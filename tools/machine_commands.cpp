@@ -189,6 +189,7 @@ struct PreparedRun {
   MachineCommandOptions options;
   PackageFile package;
   std::string notVerified;  // the once-per-run notice when no keys are trusted
+  std::string signer;       // the trusted key that signed the package, if any
 };
 
 std::optional<PreparedRun> prepareRun(const std::vector<std::string>& givenArgs, MachineCommandKind kind,
@@ -205,7 +206,7 @@ std::optional<PreparedRun> prepareRun(const std::vector<std::string>& givenArgs,
   if (!package) return std::nullopt;
   run.package = std::move(*package);
   if (auto refusal = refuseUntrustedPackage(*run.options.packagePath, run.package.fileSha512, trustedKeys,
-                                            run.notVerified)) {
+                                            run.notVerified, run.signer)) {
     failed = *refusal;
     return std::nullopt;
   }
@@ -255,7 +256,7 @@ MubtoolResult upgradeCommand(const std::vector<std::string>& givenArgs) {
   if (options.logPath && !log.open(*options.logPath, error))
     return failure(kExitUsageOrIo, "cannot write " + *options.logPath + ": " + error);
 
-  const PackageIdentity identity{summarize(package->record), package->fileSha256};
+  const PackageIdentity identity{summarize(package->record), package->fileSha256, prepared->signer};
   const std::string host = hostName();
   std::mutex logMutex;
   std::string logErrors;

@@ -75,14 +75,17 @@ int trustExitCode(const TrustVerdict& verdict) {
 
 std::optional<MubtoolResult> refuseUntrustedPackage(const std::string& packagePath, const Sha512Digest& packageDigest,
                                                     const std::optional<std::string>& folderOption,
-                                                    std::string& notice) {
+                                                    std::string& notice, std::string& signer) {
   const TrustJudgement judgement = judgeTrust(packagePath, packageDigest, folderOption);
   const TrustVerdict& verdict = judgement.verdict;
   if (verdict.outcome == TrustOutcome::kNotEnforced) {
     notice = "mubtool: no trusted keys in " + displayPath(judgement.folder) + ": packages are not verified\n";
     return std::nullopt;
   }
-  if (!refused(verdict)) return std::nullopt;
+  if (!refused(verdict)) {
+    signer = verdict.signer;
+    return std::nullopt;
+  }
   if (verdict.outcome == TrustOutcome::kKeysUnusable) {
     return failure(trustExitCode(verdict), displayPath(judgement.folder) + ": " + verdict.why);
   }

@@ -37,10 +37,11 @@ TrustJudgement judgeTrust(const std::string& packagePath, const Sha512Digest& pa
 int trustExitCode(const TrustVerdict& verdict);
 
 // Before any port is touched: the failure to return when the package may not
-// be used; otherwise nothing, and when no keys are trusted, `notice` gets the
-// one line that says packages are not verified.
+// be used; otherwise nothing, and `signer` names the trusted key that signed
+// it, or, when no keys are trusted, `notice` gets the one line that says
+// packages are not verified.
 std::optional<MubtoolResult> refuseUntrustedPackage(const std::string& packagePath, const Sha512Digest& packageDigest,
                                                     const std::optional<std::string>& folderOption,
-                                                    std::string& notice);
+                                                    std::string& notice, std::string& signer);
 
 }  // namespace veltrin::mubtool

@@ -119,11 +119,22 @@ std::string reportJson(const MachineReport& r, MachineCommandKind kind, const st
   return json + versionField() + "}\n";
 }
 
+std::string packageJson(const PackageIdentity& p) {
+  // Appended around the members, not built from a literal: g++ 12 warns
+  // falsely (-Wrestrict) on "{" + text in the Windows build.
+  std::string json = summaryJsonMembers(p.summary);
+  json.insert(0, 1, '{');
+  json += ", \"file_sha256\": " + jsonString(p.fileSha256);
+  json += ", \"signed_by\": " + (p.signer.empty() ? std::string("null") : jsonString(p.signer));
+  json += '}';
+  return json;
+}
+
 std::string auditLine(const MachineReport& r, const PackageIdentity& p, const std::string& utcTime,
                       const std::string& hostName) {
   return "{\"time\": " + jsonString(utcTime) + ", \"host\": " + jsonString(hostName) +
-         ", \"port\": " + jsonString(r.port) + ", \"package\": {" + summaryJsonMembers(p.summary) +
-         ", \"file_sha256\": " + jsonString(p.fileSha256) + "}, \"machine_before\": " + identityJson(r) + ", " +
+         ", \"port\": " + jsonString(r.port) + ", \"package\": " + packageJson(p) +
+         ", \"machine_before\": " + identityJson(r) + ", " +
          resultFields(r) + upgradeFields(r) + versionField() + "}\n";
 }
 

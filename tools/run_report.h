@@ -12,7 +12,12 @@ namespace veltrin::mubtool {
 struct PackageIdentity {
   PackageSummary summary;
   std::string fileSha256;  // of the .mub file itself
+  std::string signer;      // the trusted key that signed it; empty when not verified
 };
+
+// The package as the audit log and the JSON stream name it: its texts, the
+// file's SHA-256 and "signed_by" (null when no trusted key vouched for it).
+std::string packageJson(const PackageIdentity& p);
 
 // One line per machine: port, identity before, result, elapsed seconds.
 std::string summaryTable(const std::vector<MachineReport>& reports);

@@ -139,16 +139,21 @@ upgrade-refuses-unsigned)
 upgrade-signed)
   start_sim
   "$mubtool" sign "$work/fw.mub" --key "$work/vendor.pem" >/dev/null 2>&1 || fail sign
-  "$mubtool" upgrade "$work/fw.mub" --baud 115200 --port "$port" --trusted-keys "$work/keys" >"$work/out" 2>"$work/err"
+  "$mubtool" upgrade "$work/fw.mub" --baud 115200 --port "$port" --trusted-keys "$work/keys" \
+    --log "$work/audit.log" >"$work/out" 2>"$work/err"
   expect_code 0 $? "upgrade of a signed package"
   cmp -s "$work/m.bin" "$work/fw.img" || fail "flashed image differs"
   ! grep -q "not verified" "$work/err" || fail "'not verified' said with trusted keys"
+  # The audit trail names the key that vouched for the package.
+  grep -q '"signed_by": "vendor"' "$work/audit.log" || fail "signer not in the log: $(cat "$work/audit.log")"
   ;;
 
 upgrade-not-verified)
   start_sim
-  "$mubtool" upgrade "$work/fw.mub" --baud 115200 --port "$port" --trusted-keys "$work/nowhere" >"$work/out" 2>"$work/err"
+  "$mubtool" upgrade "$work/fw.mub" --baud 115200 --port "$port" --trusted-keys "$work/nowhere" \
+    --log "$work/audit.log" >"$work/out" 2>"$work/err"
   expect_code 0 $? "upgrade without trusted keys"
+  grep -q '"signed_by": null' "$work/audit.log" || fail "an unverified package logged as signed: $(cat "$work/audit.log")"
   cmp -s "$work/m.bin" "$work/fw.img" || fail "flashed image differs"
   [ "$(grep -c 'packages are not verified' "$work/err")" -eq 1 ] || fail "notice not said once: $(cat "$work/err")"
   ;;
