@@ -104,7 +104,7 @@ four-machines-one-fault)
   for n in 1 2 3 4; do
     grep "\"port\": \"$(port_of m$n)\"" "$work/audit.log" |
       grep -E "^\{\"time\": \"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z\", \"host\": \"$host\"" |
-      grep -F "\"package\": {\"program_number\": \"$program_utf8\", \"hardware_version\": \"HW-2\", \"software_version\": \"2.0\", \"image_length\": 24576, \"image_sha256\": \"$image_sha\", \"file_sha256\": \"$file_sha\"}" |
+      grep -F "\"package\": {\"program_number\": \"$program_utf8\", \"hardware_version\": \"HW-2\", \"software_version\": \"2.0\", \"image_length\": 24576, \"image_sha256\": \"$image_sha\", \"file_sha256\": \"$file_sha\", \"signed_by\": null}" |
       grep -F "\"machine_before\": {\"program_number\": \"$program_utf8\"" |
       grep -q "\"frames_resent\": " || fail "audit line of machine $n: $(cat "$work/audit.log")"
   done
@@ -407,9 +407,11 @@ verify)
     grep -q '"verified": false' || fail "stale: $(cat "$work/out")"
   grep -q '"verified": false' "$work/audit.log" && grep -q '"verified": true' "$work/audit.log" ||
     fail "audit: $(cat "$work/audit.log")"
-  # A machine that does not come back at all within the time-out.
-  start_sim gone --set softwareVersion=1.0 --exit-after-upgrade
-  "$mubtool" upgrade "$work/p.mub" --baud 115200 --verify --verify-timeout 2 --port "$(port_of gone)" \
+  # A machine that does not come back at all within the time-out. Reached by
+  # its link, which goes with it: the pseudo-terminal's own name may be
+  # handed to another test's machine-sim meanwhile.
+  start_sim gone --set softwareVersion=1.0 --exit-after-upgrade --link "$work/gone.link"
+  "$mubtool" upgrade "$work/p.mub" --baud 115200 --verify --verify-timeout 2 --port "$work/gone.link" \
     >"$work/out" 2>"$work/err"
   expect_code 17 $? "no answer after the upgrade"
   grep -q "not verified: the machine did not answer after the upgrade" "$work/out" || fail "$(cat "$work/out")"
