@@ -26,7 +26,26 @@ fresh_folder() {
   return 0
 }
 
-drv() { wine "$E2E_DRIVER" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
+# The driver, with its exit status. A command that looks its window up at
+# once and found none did nothing yet, and is asked again: under load a
+# query was once seen to come back empty while the window stood.
+# A window that is really gone stays gone, and the answer stays empty. The
+# commands that wait for a window to come or go (find, gone, box, fill-open)
+# wait on their own.
+drv() {
+  local attempt out err status retries=3
+  case "$1" in find | gone | box | fill-open) retries=1 ;; esac
+  err=$(mktemp "${TMPDIR:-/tmp}/veltrin-e2e-drv.XXXXXX")
+  for attempt in $(seq "$retries"); do
+    out=$(wine "$E2E_DRIVER" "$@" 2>"$err" </dev/null | tr -d '\r')
+    status=$?
+    grep -q "e2e_driver: no such window" "$err" || break
+    [ "$attempt" -lt "$retries" ] && sleep 0.2
+  done
+  rm -f "$err"
+  [ -z "$out" ] || printf '%s\n' "$out"
+  return "$status"
+}
 
 # Starts the program in the folder. APP_PID is the shell that waits for it;
 # APP_EXIT names the file that receives its exit code.
