@@ -113,7 +113,7 @@ TEST(UpgradeEngineFaults, TheIdentityExchangeIsBoundedAsAWhole) {
 // a stop click inside that read is served within 100 ms.
 TEST(UpgradeEngineFaults, AStopWhileTheHandshakeReadsAChatteringLineIsServedAtOnce) {
   SimRig rig(testsupport::machineWith("strayBytes", std::string(64, 'U')));
-  rig.host.setBaudIndex(0);  // 4800: the 64 bytes take 133 ms
+  rig.host.setBaudIndex(0);  // the slowest speed, 4800 baud: the 64 bytes take 133 ms
   rig.loadPackage(newerPackage(rig.machine.config(), 128));
   constexpr uint64_t kClickUs = 30'000;
   uint64_t servedUs = 0;

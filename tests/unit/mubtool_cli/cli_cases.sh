@@ -38,6 +38,15 @@ start_sim() {
 }
 port_of() { cat "$work/$1.port"; }
 
+# wait_for_frames NAME N: until machine-sim NAME has logged N data frames
+# (at most 10 s).
+wait_for_frames() {
+  for _ in $(seq 200); do
+    [ "$(grep -c '^01 ' "$work/$1.log")" -ge "$2" ] && break
+    sleep 0.05
+  done
+}
+
 # make_package NAME SOFTWARE_VERSION KIB
 make_package() {
   head -c $(($3 * 1024)) /dev/urandom >"$work/$1.img"
@@ -156,11 +165,7 @@ ctrl-c)
   start_sim m --set softwareVersion=1.0 --set flashWriteDelayUs=20000
   "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --json >"$work/out" 2>"$work/err" &
   tool=$!
-  # Interrupt once some data frames went through.
-  for _ in $(seq 200); do
-    [ "$(grep -c '^01 ' "$work/m.log")" -ge 10 ] && break
-    sleep 0.05
-  done
+  wait_for_frames m 10  # interrupt once some data frames went through
   kill -INT $tool
   wait $tool
   expect_code 14 $? "Ctrl-C"
@@ -178,10 +183,7 @@ machine-gone)
   start_sim m --set softwareVersion=1.0 --set flashWriteDelayUs=20000
   "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --json >"$work/out" 2>"$work/err" &
   tool=$!
-  for _ in $(seq 200); do
-    [ "$(grep -c '^01 ' "$work/m.log")" -ge 10 ] && break
-    sleep 0.05
-  done
+  wait_for_frames m 10
   kill "${sims[0]}"
   wait "${sims[0]}" 2>/dev/null
   wait $tool
@@ -231,10 +233,7 @@ hangup-and-broken-pipe)
   "$mubtool" upgrade "$work/p.mub" --baud 115200 --port "$(port_of m)" --log "$work/audit.log" \
     >"$work/out" 2>"$work/err" &
   tool=$!
-  for _ in $(seq 200); do
-    [ "$(grep -c '^01 ' "$work/m.log")" -ge 10 ] && break
-    sleep 0.05
-  done
+  wait_for_frames m 10
   kill -HUP $tool
   wait $tool
   expect_code 14 $? "SIGHUP"

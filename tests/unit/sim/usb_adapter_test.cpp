@@ -64,7 +64,7 @@ MachineConfig withAdapter(uint32_t latencyMs) {
 TEST(UsbAdapter, BytesWaitForTheNextTickOfTheLatencyTimer) {
   struct Case {
     uint32_t latencyMs;
-    uint64_t firstByteUs;  // 0: the moment the first answer byte is off the line
+    uint64_t firstByteUs;  // without a timer, the moment the first answer byte is off the line
   };
   for (const Case c : {Case{0, 0}, Case{1, 1000}, Case{4, 4000}, Case{16, 16000}}) {
     Line line(withAdapter(c.latencyMs));
